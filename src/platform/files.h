@@ -1,0 +1,56 @@
+#pragma once
+// The door folder: text files, record files and advisory locks, with names
+// matched without regard to ASCII case.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qubix {
+
+// A failing file operation. The run takes the error path on it.
+class FileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Held while a shared file is read, changed and written; released when
+// destroyed. Never held across a key wait.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
+class Files {
+ public:
+  virtual ~Files() = default;
+  // A regular file of that name exists and can be opened for reading.
+  virtual bool exists(const std::string& name) = 0;
+  // The whole file, or nullopt when it does not exist. FileError on a read
+  // error.
+  virtual std::optional<std::string> readFile(const std::string& name) = 0;
+  // Replaces the file whole: a new file renamed over the old one.
+  virtual void writeFile(const std::string& name, const std::string& bytes) = 0;
+  // Record n (from 1) of length len; zero bytes at or past the end, a short
+  // last record completed with zero bytes. A missing file is created empty
+  // when create is set, else FileError.
+  virtual std::string readRecord(const std::string& name, long n, int len,
+                                 bool create = true) = 0;
+  // Writes record n with one write call, creating the file when missing.
+  virtual void writeRecord(const std::string& name, long n,
+                           const std::string& bytes) = 0;
+  // Number of whole or partial records of length len; 0 for a missing file.
+  virtual long recordCount(const std::string& name, int len) = 0;
+  // An exclusive advisory lock for a read-modify-write of that file.
+  virtual std::unique_ptr<FileLock> lock(const std::string& name) = 0;
+};
+
+// Splits text into lines at CR LF or a lone LF; a last line without an end
+// counts when it is not empty.
+std::vector<std::string> splitLines(const std::string& text);
+
+}  // namespace qubix

@@ -1,0 +1,39 @@
+#pragma once
+// The caller's connection: the modem link operations over a terminal device
+// or the door's standard input and output.
+
+#include <cstdint>
+#include <string>
+
+namespace qubix {
+
+struct LinkSettings {
+  int port = 0;           // 0: no modem link
+  int irq = 0;            // in: IRQ; out: FOSSIL answer (0x1954 = success)
+  int dataBits = 8;
+  int parity = 0;         // 0 none, 1 odd, 2 even
+  int stopBits = 1;
+  std::int32_t speed = 0; // 0: keep the device's speed and format
+  int flowControl = 0;    // 0 none, 1 XON/XOFF, 2 RTS/CTS, 3 both
+  int fossil = 0;
+  std::string device;     // path, "STDIO", or "" for /dev/ttyS<port-1>
+};
+
+class Link {
+ public:
+  virtual ~Link() = default;
+  // Opens the link; fills settings.irq with the driver's answer for FOSSIL.
+  // Returns false when the device cannot be opened (direct driving).
+  virtual bool openLink(LinkSettings& settings) = 0;
+  virtual void closeLink() = 0;
+  virtual void purgeInput() = 0;
+  virtual bool dataWaiting() = 0;
+  virtual std::uint8_t readByte() = 0;  // 0 when none
+  virtual void sendString(const std::string& bytes) = 0;
+  virtual bool carrierLost() = 0;
+  virtual void setAbortMode(int mode) = 0;
+  // Descriptor to sleep on for input; -1 when closed.
+  virtual int inputFd() const = 0;
+};
+
+}  // namespace qubix

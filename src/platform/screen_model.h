@@ -1,0 +1,70 @@
+#pragma once
+// The sysop's local screen: an 80 x 25 PC text screen. Row 25 is the status
+// line. Every local output of the door writes here; the terminal view shows it
+// and tests read it directly.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace qubix {
+
+constexpr int kScreenColumns = 80;
+constexpr int kScreenRows = 25;
+constexpr int kTextRows = 24;  // rows shared with the caller
+
+struct Cell {
+  std::uint8_t ch = ' ';     // code page 437
+  std::uint8_t fg = 7;       // 0..15
+  bool blink = false;
+  std::uint8_t bg = 0;       // 0..7
+  bool operator==(const Cell&) const = default;
+};
+
+class ScreenModel {
+ public:
+  ScreenModel();
+
+  // 1-based positions, clamped to the screen.
+  const Cell& at(int column, int row) const;
+  Cell& at(int column, int row);
+
+  int column() const { return column_; }
+  int row() const { return row_; }
+  void moveTo(int column, int row);
+
+  // Colours of the next written character. fg 16..31 means blinking fg-16.
+  void setColours(int fg, int bg);
+  void setForeground(int fg);
+  void setBackground(int bg);
+  int foreground() const { return fg_; }  // with 16 added when blinking
+  int background() const { return bg_; }
+
+  // Writes one character at the cursor like a PC console's TTY output:
+  // CR starts the next line, BEL is silent, other characters are drawn and the
+  // cursor advances, wrapping at column 80. The text area scrolls within rows
+  // 1..bottom (24 for the door's text, 25 only when writing on row 25 itself).
+  void put(std::uint8_t ch);
+  // Draws a character at the cursor and advances without interpreting it.
+  void draw(std::uint8_t ch);
+  void write(const std::string& text);
+
+  // Clears rows first..last to blanks in light grey on black.
+  void clearRows(int first, int last);
+  void clear() { clearRows(1, kScreenRows); moveTo(1, 1); }
+
+  // The characters of one row, as bytes, for tests and messages.
+  std::string rowText(int row) const;
+
+  // Raised whenever a cell or the cursor changes; the view clears it.
+  bool dirty = true;
+
+ private:
+  void advance();
+  void newLine();
+  std::array<Cell, kScreenColumns * kScreenRows> cells_{};
+  int column_ = 1, row_ = 1;
+  int fg_ = 7, bg_ = 0;
+};
+
+}  // namespace qubix

@@ -1,0 +1,6 @@
+#pragma once
+#include "session/run.h"
+
+namespace qubix {
+void ensureDefaultFiles(Run& run);
+}

@@ -1,0 +1,7 @@
+#pragma once
+#include "session/run.h"
+
+namespace qubix {
+void recordScore(Run& run);
+void showScores(Run& run);
+}

@@ -1,0 +1,150 @@
+#include "session/exits.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "terminal/local_ansi.h"
+#include "terminal/output.h"
+
+namespace qubix {
+namespace {
+
+// Writes text on the local screen only, as the console's own output.
+void writeLocal(Run& run, const std::string& text) { run.io.console.screen().write(text); }
+
+std::string timeText(int minutes, int seconds) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%d:%02d", minutes, seconds);
+  return buf;
+}
+
+}  // namespace
+
+void computeEndTime(Run& run) {
+  SessionState& s = run.session;
+  if (s.limitMinutes > 180) s.limitMinutes = 180;
+  std::int32_t secondsLeft = 60 * s.limitMinutes + s.limitSeconds;
+  s.leftMinutes = s.limitMinutes;
+  s.leftSeconds = s.limitSeconds;
+  auto end = static_cast<std::int32_t>(std::lround(secondsLeft + run.io.clock.timeOfDay()));
+  // A session never runs past midnight: the countdown needs no day wrap.
+  if (end > 86400) end = 86395;
+  s.sessionEnd = end;
+}
+
+void timeTick(Run& run) {
+  SessionState& s = run.session;
+  std::string kept = s.errorContext;
+  s.errorContext = "TuDe";
+  auto left = static_cast<std::int32_t>(std::lround(s.sessionEnd - run.io.clock.timeOfDay()));
+  if (left < 0) left = 0;
+  s.leftMinutes = left / 60;
+  s.leftSeconds = left % 60;
+  if (!s.statusReady) {
+    s.errorContext = kept;
+    return;
+  }
+  ScreenModel& screen = run.io.console.screen();
+  int column = screen.column(), row = screen.row();
+  screen.moveTo(63, 25);
+  screen.setColours(1, 3);
+  for (unsigned char ch : padText(timeText(s.leftMinutes, s.leftSeconds), 9)) screen.draw(ch);
+  screen.moveTo(column, row);
+  screen.setColours(run.term.localFg, run.term.localBg);
+  if (s.leftMinutes == 0) {
+    s.tick = TickState::Off;
+    sendText(run, "`%" + kLineEnd + kLineEnd);
+    sendText(run, "Your time is up..." + kLineEnd);
+    s.errorContext = kept;
+    if (s.linkInUse) run.io.link.closeLink();
+    s.linkInUse = false;
+    throw RunEnd{0, "timeup", ""};
+  }
+  s.errorContext = kept;
+}
+
+void hangUp(Run& run) {
+  run.io.link.setAbortMode(1);
+  run.session.tick = TickState::Off;
+  if (run.session.linkInUse) run.io.link.closeLink();
+  run.session.linkInUse = false;
+  ScreenModel& screen = run.io.console.screen();
+  screen.moveTo(1, 25);
+  for (int i = 0; i < kScreenColumns; ++i) screen.draw(' ');
+  screen.write("\r");
+  throw RunEnd{0, "hangup", ""};
+}
+
+void errorPath(Run& run) {
+  writeLocal(run, run.session.errorContext + "\r");
+  run.session.tick = TickState::Off;
+  if (run.session.linkInUse) run.io.link.closeLink();
+  run.session.linkInUse = false;
+  throw RunEnd{1, "error", run.session.errorContext};
+}
+
+void failWith(Run& run, const std::string& message) {
+  run.session.errorContext = message;
+  errorPath(run);
+}
+
+void endOfRun(Run& run, int status) {
+  run.session.tick = TickState::Off;
+  if (run.session.linkInUse) run.io.link.closeLink();
+  run.session.linkInUse = false;
+  throw RunEnd{status, "end", ""};
+}
+
+int fileExists(Run& run, const std::string& name) {
+  run.session.existsFlag = run.io.files.exists(name) ? 1 : 0;
+  return run.session.existsFlag;
+}
+
+void installTick(Run& run) {
+  run.session.tick = TickState::Held;
+  run.session.tickInstalled = true;
+  run.session.tickDue = false;
+  run.session.nextTick = run.io.clock.monotonic() + 1.0;
+}
+
+void releaseTicks(Run& run) {
+  if (run.session.tick == TickState::Held) run.session.tick = TickState::Running;
+  safePoint(run);
+}
+
+void safePoint(Run& run) {
+  switch (run.io.signals.pending()) {
+    case Signal::None:
+      break;
+    case Signal::HangUp:     // the line dropped: lost carrier
+    case Signal::Terminate:  // the BBS takes the line back
+    case Signal::Interrupt:
+      hangUp(run);
+  }
+  SessionState& s = run.session;
+  if (s.tick == TickState::Off) return;
+  double now = run.io.clock.monotonic();
+  if (now >= s.nextTick) {
+    s.tickDue = true;  // at most one due tick is remembered
+    s.nextTick = now - s.nextTick < 1.0 ? s.nextTick + 1.0 : now + 1.0;
+  }
+  if (s.tick == TickState::Running && s.tickDue && !s.inFileOperation) {
+    s.tickDue = false;
+    timeTick(run);
+  }
+}
+
+RunEnd runGuarded(Run& run, const std::function<void()>& body) {
+  try {
+    try {
+      body();
+    } catch (const FileError&) {
+      errorPath(run);
+    }
+  } catch (const RunEnd& end) {
+    return end;
+  }
+  return RunEnd{-1, "returned", ""};
+}
+
+}  // namespace qubix

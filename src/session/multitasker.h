@@ -1,0 +1,17 @@
+#pragma once
+#include "session/run.h"
+
+namespace qubix {
+
+// Finds no multitasker on this machine: both flags stay 0.
+void detectMultitasker(Run& run);
+// Yields the processor.
+void releaseTimeSlice(Run& run);
+// One turn of a wait loop: counts towards the time-slice release (every
+// tenth turn when SLICE was given) and is a safe point for the tick.
+void pollingStep(Run& run);
+// Sleeps until the console, the link or a signal has input, the next tick is
+// due, or the monotonic deadline comes. Never spins.
+void waitForInput(Run& run, double deadline);
+
+}  // namespace qubix

@@ -1,0 +1,126 @@
+#pragma once
+// The state of one run of the door, grouped by subsystem. A test makes a fresh
+// one over fakes; main makes one over the real machine.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/link.h"
+#include "platform/signals.h"
+
+namespace qubix {
+
+inline const std::string kLineEnd = "\r\n";
+inline const std::string kVersion = "2.0a";
+
+struct Machine {
+  Console& console;
+  Link& link;
+  Clock& clock;
+  Files& files;
+  Signals& signals;
+};
+
+struct ZoneSet {
+  std::string title;
+  std::string roomFile;      // stem + ".DAT"
+  std::string progressFile;  // stem + ".SAV"
+};
+
+enum class TickState { Held, Running, Off };
+
+// Door session and modem link.
+struct SessionState {
+  std::string commandLine;
+  int localIndicator = 0;   // position of "LOC", 0 when absent
+  int node = 0;
+  int sliceFlag = 0;
+  int statusReady = 0;
+  std::string lookupResult;
+  std::vector<ZoneSet> zoneSets;  // at most 24
+  int menuChoice = 0;
+  int retryCount = 0;
+
+  // From the session link.
+  std::string bbsName;
+  int port = 0;
+  bool linkInUse = false;
+  int limitMinutes = 0, limitSeconds = 0;
+  int graphics = 0;
+  LinkSettings serial;
+  std::int32_t reportedSpeed = 0;
+
+  // Time limit and exits.
+  std::string errorContext;
+  std::int32_t sessionEnd = 0;
+  int leftMinutes = 0, leftSeconds = 0;  // hold the time limit until a tick
+  int existsFlag = 0;
+  TickState tick = TickState::Off;
+  bool tickInstalled = false;
+  bool tickDue = false;
+  double nextTick = 0;  // monotonic deadline of the next tick
+  bool inFileOperation = false;
+
+  // Multitasker.
+  int desqview = 0, windows = 0;
+  int sliceCounter = 0;
+
+  bool localSession() const { return localIndicator != 0; }
+  bool localMode() const { return localIndicator == 1; }
+};
+
+enum class ChatState { Idle, Chatting };
+enum class OutputCut { NotArmed, Armed, Cut };
+
+// Terminal presentation and input.
+struct TerminalState {
+  std::string lastColour;
+  ChatState chat = ChatState::Idle;
+  OutputCut outputCut = OutputCut::NotArmed;
+  // Local ANSI colour state: -1 unset.
+  int bold = -1, ansiFg = -1, ansiBg = -1, blink = 0;
+  int localFg = 7, localBg = 0;  // current local colours (PC numbers)
+  int savedColumn = 0, savedRow = 0;
+};
+
+// Puzzle game.
+struct GameState {
+  std::string boardText = std::string(240, '\0');
+  std::string phaseText = std::string(240, '\0');
+  std::array<std::array<int, 10>, 27> touch{};  // [zone 1..26][slot 0..9]
+  int gameResult = 0;
+  std::int32_t roomStartScore = 0;
+  int levelCount = 0;
+  int level = 1, room = 1, roomNumber = 1;
+  std::string roomFile;
+  std::string zoneSetTitle;
+};
+
+// The current caller.
+struct PlayerState {
+  std::string alias;
+  std::string progressFile;
+  std::array<std::string, 10> progress;  // ten characters each
+  std::string foundName;
+  int freeSlot = 0;
+  int progressRecord = 0;
+  std::int32_t score = 0;
+
+  PlayerState() { progress.fill(std::string(10, ' ')); }
+};
+
+struct Run {
+  explicit Run(Machine m) : io(m) {}
+  Machine io;
+  SessionState session;
+  TerminalState term;
+  GameState game;
+  PlayerState player;
+};
+
+}  // namespace qubix

@@ -1,0 +1,11 @@
+#pragma once
+#include <string>
+
+#include "session/run.h"
+
+namespace qubix {
+
+std::string editLine(Run& run, int maxLength);
+void showInputField(Run& run, int width);
+
+}  // namespace qubix

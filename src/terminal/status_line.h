@@ -1,0 +1,12 @@
+#pragma once
+#include <string>
+
+#include "session/run.h"
+
+namespace qubix {
+
+void clearScreen(Run& run);
+void drawStatusLine(Run& run, int seconds, int minutes, const std::string& alias,
+                    const std::string& bbsName);
+
+}  // namespace qubix

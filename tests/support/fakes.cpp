@@ -1,0 +1,93 @@
+#include "support/fakes.h"
+
+namespace qubix::test {
+
+void FakeClock::waitUntil(const std::vector<int>&, double deadline) {
+  ++waits;
+  double target = deadline;
+  auto next = events_.upper_bound(now);
+  if (next != events_.end() && *next < target) target = *next;
+  if (target > now) {
+    now = target;
+    idleWaits_ = 0;
+  } else if (++idleWaits_ > 100000) {
+    throw SpinDetected("the door waits without time passing");
+  }
+}
+
+std::optional<std::string> FakeConsole::readKey() {
+  if (keys_.empty() || keys_.front().first > clock_.now) return std::nullopt;
+  std::string key = keys_.front().second;
+  keys_.pop_front();
+  return key;
+}
+
+void FakeConsole::type(const std::string& key, std::optional<double> at) {
+  double t = at.value_or(clock_.now);
+  clock_.schedule(t);
+  keys_.emplace_back(t, key);
+}
+
+void FakeConsole::typeEach(const std::string& text, std::optional<double> at) {
+  for (char ch : text) type(std::string(1, ch), at);
+}
+
+void FakeConsole::typeExtended(int scanCode, std::optional<double> at) {
+  type(std::string(1, '\0') + static_cast<char>(scanCode), at);
+}
+
+bool FakeLink::openLink(LinkSettings& settings) {
+  lastSettings = settings;
+  if (settings.port == 0) return true;
+  if (!openResult) return false;
+  if (settings.fossil == 1) settings.irq = fossilAnswer;
+  opened = true;
+  return true;
+}
+
+void FakeLink::closeLink() {
+  ++closes;
+  opened = false;
+}
+
+void FakeLink::purgeInput() {
+  ++purges;
+  while (!bytes_.empty() && bytes_.front().first <= clock_.now) bytes_.pop_front();
+}
+
+bool FakeLink::dataWaiting() {
+  return !bytes_.empty() && bytes_.front().first <= clock_.now;
+}
+
+std::uint8_t FakeLink::readByte() {
+  if (!dataWaiting()) return 0;
+  std::uint8_t b = bytes_.front().second;
+  bytes_.pop_front();
+  return b;
+}
+
+void FakeLink::sendString(const std::string& bytes) {
+  if (carrierLost()) return;
+  sent += bytes;
+}
+
+bool FakeLink::carrierLost() {
+  if (carrierDropAt && *carrierDropAt <= clock_.now) carrier = false;
+  return !carrier;
+}
+
+void FakeLink::receive(const std::string& bytes, std::optional<double> at) {
+  double t = at.value_or(clock_.now);
+  clock_.schedule(t);
+  for (unsigned char ch : bytes) bytes_.emplace_back(t, ch);
+}
+
+void FakeLink::dropCarrier(std::optional<double> at) {
+  double t = at.value_or(clock_.now);
+  clock_.schedule(t);
+  carrierDropAt = t;
+}
+
+size_t FakeLink::pending() const { return bytes_.size(); }
+
+}  // namespace qubix::test

@@ -1,0 +1,52 @@
+#pragma once
+// A fresh run over the fakes in a temporary door folder.
+
+#include <functional>
+#include <string>
+
+#include "platform/dir_files.h"
+#include "session/exits.h"
+#include "session/run.h"
+#include "support/fakes.h"
+
+namespace qubix::test {
+
+// A temporary folder, removed with everything in it when destroyed.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  void write(const std::string& name, const std::string& bytes) const;
+  std::string read(const std::string& name) const;  // "" when missing
+  bool has(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+struct TestDoor {
+  TestDoor();
+  TempDir dir;
+  FakeClock clock;
+  FakeConsole console{clock};
+  FakeLink link{clock};
+  DirFiles files{dir.path()};
+  FakeSignals signals;
+  Run run{Machine{console, link, clock, files, signals}};
+
+  // A remote caller on port 1 with the link open.
+  void connectCaller();
+  // Runs body as main would; returns how it ended (status -1 when it
+  // returned normally).
+  RunEnd finish(const std::function<void()>& body) { return runGuarded(run, body); }
+  ScreenModel& screen() { return console.model; }
+};
+
+// Bytes written readably: ESC as "\e", control bytes as \xNN.
+std::string visible(const std::string& bytes);
+
+}  // namespace qubix::test
