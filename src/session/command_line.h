@@ -1,0 +1,18 @@
+#pragma once
+// Start-up steps 1 to 8: the command line, the node number, SLICE, the tick
+// held and the multitasker check.
+
+#include <string>
+#include <vector>
+
+#include "session/run.h"
+
+namespace qubix {
+
+// The command tail: arguments joined by single blanks.
+std::string commandTail(const std::vector<std::string>& args);
+// Ends the run (status 1, "Must us a node num") when neither LOC nor any N is
+// on the command line.
+void parseCommandLine(Run& run, const std::string& tail);
+
+}  // namespace qubix
