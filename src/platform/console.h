@@ -22,6 +22,9 @@ class Console {
   virtual void refresh() = 0;
   // Gives the sysop's terminal back as it was found. Safe to call twice.
   virtual void restore() = 0;
+  // The caller is on the door's standard input and output: the terminal view
+  // and the local keyboard go away for good; the model stays in memory.
+  virtual void detach() = 0;
 };
 
 }  // namespace qubix

@@ -60,6 +60,8 @@ class FakeConsole : public Console {
   int inputFd() const override { return -1; }
   void refresh() override { ++refreshes; }
   void restore() override { ++restores; }
+  void detach() override { detached = true; }
+  bool detached = false;
 
   // Keys typed at the local keyboard, at fake time at (default: now).
   void type(const std::string& key, std::optional<double> at = {});
