@@ -128,6 +128,17 @@ std::optional<std::string> DirFiles::readFile(const std::string& name) {
   return data;
 }
 
+std::optional<std::string> DirFiles::readPath(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) return readFile(path);
+  std::string folder = path.substr(0, slash + 1);
+  if (folder[0] != '/') folder = folder_ + "/" + folder;
+  std::string last = path.substr(slash + 1);
+  if (last.empty() || last == "." || last == "..") return std::nullopt;
+  return DirFiles(folder).readFile(last);
+}
+
 void DirFiles::writeFile(const std::string& name, const std::string& bytes) {
   std::string path = resolve(name);
   std::string temp = path + ".new" + std::to_string(::getpid());

@@ -12,6 +12,7 @@ class DirFiles : public Files {
   explicit DirFiles(std::string folder);
   bool exists(const std::string& name) override;
   std::optional<std::string> readFile(const std::string& name) override;
+  std::optional<std::string> readPath(const std::string& path) override;
   void writeFile(const std::string& name, const std::string& bytes) override;
   std::string readRecord(const std::string& name, long n, int len, bool create) override;
   void writeRecord(const std::string& name, long n, const std::string& bytes) override;

@@ -33,6 +33,11 @@ class Files {
   // The whole file, or nullopt when it does not exist. FileError on a read
   // error.
   virtual std::optional<std::string> readFile(const std::string& name) = 0;
+  // A file named by a path as the sysop wrote it in the node configuration
+  // (the drop file): absolute, or relative to the door folder, its last part
+  // matched without regard to case. nullopt when missing; FileError on a read
+  // error.
+  virtual std::optional<std::string> readPath(const std::string& path) = 0;
   // Replaces the file whole: a new file renamed over the old one.
   virtual void writeFile(const std::string& name, const std::string& bytes) = 0;
   // Record n (from 1) of length len; zero bytes at or past the end, a short
