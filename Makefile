@@ -4,7 +4,7 @@
 BUILD      ?= build
 TEST_BUILD ?= build-test
 JOBS       ?= $(shell nproc)
-PACKAGES   := cmake g++ make libgtest-dev libncurses-dev
+PACKAGES   := cmake g++ make libgtest-dev libncurses-dev python3-pyte
 
 .PHONY: all play test deps install clean
 
