@@ -45,6 +45,9 @@ struct SessionState {
   std::vector<ZoneSet> zoneSets;  // at most 24
   int menuChoice = 0;
   int retryCount = 0;
+  // The current game's score has gone to the high-score table; a later
+  // Escape in the zone-set chooser does not offer it again.
+  bool scoreOffered = false;
 
   // From the session link.
   std::string bbsName;

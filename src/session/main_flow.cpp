@@ -1,0 +1,149 @@
+#include "session/main_flow.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/menu.h"
+#include "game/play.h"
+#include "game/room_file.h"
+#include "records/default_files.h"
+#include "records/high_scores.h"
+#include "records/maintenance.h"
+#include "records/player_file.h"
+#include "records/signup.h"
+#include "records/title.h"
+#include "session/command_line.h"
+#include "session/exits.h"
+#include "session/session_link.h"
+
+namespace qubix {
+namespace {
+
+constexpr size_t kMostZoneSets = 24;
+constexpr int kMostProgressRetries = 10;
+
+std::string withoutTrailingBlanks(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// Step 15: the daily event runs when the date of the last one is not today.
+void checkTheDate(Run& run) {
+  std::optional<std::string> text = run.io.files.readFile("TheDate.Dat");
+  if (!text) throw FileError("TheDate.Dat is missing");
+  std::vector<std::string> lines = splitLines(*text);
+  if (lines.empty()) throw FileError("TheDate.Dat has no line");
+  if (lines.front() != run.io.clock.date()) dailyMaintenance(run);
+}
+
+// Main loop step 4: the caller's progress record in the chosen zone set,
+// created when missing. Each failed search writes a fresh record into the
+// free slot it found and searches again.
+void findProgressRecord(Run& run) {
+  SessionState& s = run.session;
+  PlayerState& p = run.player;
+  s.errorContext = "Error in Open Stats";
+  s.retryCount = 0;
+  for (;;) {
+    safePoint(run);
+    findProgress(run, p.alias);
+    if (!p.foundName.empty()) break;
+    s.errorContext = "Error in Init-Game";
+    clearProgress(run, p.freeSlot);
+    if (++s.retryCount > kMostProgressRetries)
+      failWith(run, "Could not read in Player from " + p.progressFile);
+  }
+  p.progressRecord = p.freeSlot;
+  p.score = 0;
+  s.scoreOffered = false;
+}
+
+void startUp(Run& run, const std::string& tail) {
+  SessionState& s = run.session;
+  parseCommandLine(run, tail);  // steps 1 to 8
+  openSession(run);
+
+  s.errorContext = "Error Checking for New Player";
+  s.lookupResult = lookupPlayer(run, s.bbsName, 1);
+  run.player.alias = s.lookupResult.empty() ? "New Player!" : s.lookupResult;
+  releaseTicks(run);
+  ensureDefaultFiles(run);
+
+  s.errorContext = "Error reading QUBIX.DAT";
+  readZoneSetList(run);
+  s.statusReady = 1;
+  checkTheDate(run);
+
+  showStartScreen(run);
+  showTitle(run);
+  if (s.lookupResult.empty()) {
+    s.errorContext = "Error Generating New Player";
+    signUp(run);
+  }
+}
+
+[[noreturn]] void mainLoop(Run& run) {
+  SessionState& s = run.session;
+  GameState& g = run.game;
+  for (;;) {
+    safePoint(run);
+    s.menuChoice = mainMenu(run);
+
+    s.errorContext = "Error in Intro 1";
+    g.gameResult = kNothing;
+    chooseZoneSet(run);
+    if (g.gameResult == kLeftZoneSetChooser) {
+      // The score of the last game was offered when that game ended.
+      if (!s.scoreOffered) recordScore(run);
+      s.scoreOffered = true;
+      continue;
+    }
+
+    readLevelCount(run);
+    findProgressRecord(run);
+    if (s.menuChoice == 2) {
+      clearProgress(run, run.player.progressRecord);
+      s.menuChoice = 0;
+      findProgressRecord(run);
+    }
+
+    playGame(run);
+    // Every way a game returns here has offered its score.
+    s.scoreOffered = true;
+  }
+}
+
+}  // namespace
+
+void readZoneSetList(Run& run) {
+  std::optional<std::string> text = run.io.files.readFile("QUBIX.DAT");
+  if (!text) throw FileError("QUBIX.DAT is missing");
+  std::vector<ZoneSet>& sets = run.session.zoneSets;
+  sets.clear();
+  std::string pendingTitle;
+  bool titleExpected = true;
+  for (const std::string& raw : splitLines(*text)) {
+    if (sets.size() >= kMostZoneSets) break;
+    std::string line = withoutTrailingBlanks(raw);
+    if (line.empty() || line.front() == ';') continue;
+    if (titleExpected) {
+      pendingTitle = line;
+    } else {
+      sets.push_back(ZoneSet{pendingTitle, line + ".DAT", line + ".SAV"});
+    }
+    titleExpected = !titleExpected;
+  }
+}
+
+void runDoor(Run& run, const std::string& tail) {
+  try {
+    startUp(run, tail);
+    mainLoop(run);
+  } catch (const FileError&) {
+    // The failing step's error context tells the sysop what went wrong.
+    errorPath(run);
+  }
+}
+
+}  // namespace qubix
