@@ -1,0 +1,100 @@
+#include "terminal/keys.h"
+
+#include <optional>
+
+#include "session/exits.h"
+#include "session/multitasker.h"
+#include "terminal/idle_window.h"
+#include "terminal/output.h"
+
+namespace qubix {
+namespace {
+
+constexpr char kBreakIn = 20;  // Ctrl+T on the local keyboard
+const std::string kBlockCursor = "\xDE\b";
+const std::string kBreakInText = kLineEnd + kLineEnd +
+                                 "`%     Doctor Vantor `$has broken in to `%chat `$with you!" +
+                                 kLineEnd + kLineEnd;
+
+bool carrierGone(Run& run) { return run.session.linkInUse && run.io.link.carrierLost(); }
+bool modemWaiting(Run& run) { return run.session.linkInUse && run.io.link.dataWaiting(); }
+
+// What one pass of the key wait read.
+struct Pass {
+  std::string key;
+  bool local = false;  // the key came from the sysop's keyboard
+  bool chatEnded = false;
+};
+
+// Waits until either side has a key, watching the carrier and the idle
+// limit, and handles the break-in key. A modem byte wins over a local key
+// read in the same pass.
+Pass readPass(Run& run) {
+  IdleWindow idle(run, false);
+  for (;;) {
+    pollingStep(run);
+    if (idle.expired()) hangUp(run);
+    if (carrierGone(run)) hangUp(run);
+    std::optional<std::string> local = run.io.console.readKey();
+    if (local && local->empty()) local.reset();
+    pollingStep(run);
+    if (local && *local == std::string(1, kBreakIn)) {
+      if (run.term.chat == ChatState::Chatting) {
+        run.term.chat = ChatState::Idle;
+        return Pass{"?", true, true};
+      }
+      run.term.chat = ChatState::Chatting;
+      sendText(run, kBreakInText);
+    }
+    if (local || modemWaiting(run)) {
+      if (carrierGone(run)) hangUp(run);
+      if (modemWaiting(run)) return Pass{std::string(1, static_cast<char>(run.io.link.readByte()))};
+      return Pass{*local, true};
+    }
+    waitForInput(run, idle.deadline());
+  }
+}
+
+// One key of the chat: shown in the colour of its side, with simple word
+// wrap judged on the local cursor column.
+void chatKey(Run& run, const Pass& pass) {
+  if (pass.local)
+    setColour(run, 12, 0);
+  else
+    setColour(run, 10, 0);
+  const std::string& key = pass.key;
+  auto code = static_cast<unsigned char>(key[0]);
+  bool single = key.size() == 1;
+  if (single && ((code >= 32 && code <= 127) || code == 9)) {
+    sendText(run, key);
+    sendText(run, kBlockCursor);
+  } else if (single && code == 8) {
+    sendText(run, " \b\b" + kBlockCursor);
+  }
+  int column = run.io.console.screen().column();
+  if ((column >= 60 && key == " ") || column >= 78 || key == "\r")
+    sendText(run, " " + kLineEnd + kBlockCursor);
+}
+
+}  // namespace
+
+std::string waitKey(Run& run) {
+  for (;;) {
+    Pass pass = readPass(run);
+    if (pass.chatEnded) return pass.key;
+    if (run.term.chat == ChatState::Chatting) {
+      chatKey(run, pass);
+      continue;
+    }
+    auto code = static_cast<unsigned char>(pass.key[0]);
+    if (pass.key.size() == 1 && code >= 32 && code <= 127) sendText(run, pass.key);
+    return pass.key;
+  }
+}
+
+void flushInput(Run& run) {
+  for (int i = 0; i < 15; ++i) run.io.console.readKey();
+  if (run.session.linkInUse) run.io.link.purgeInput();
+}
+
+}  // namespace qubix

@@ -1,0 +1,160 @@
+#include "terminal/line_editor.h"
+
+#include <optional>
+
+#include "session/exits.h"
+#include "session/multitasker.h"
+#include "terminal/idle_window.h"
+#include "terminal/output.h"
+
+namespace qubix {
+namespace {
+
+const std::string kBlockCursor = "\xDE\b";
+constexpr unsigned char kEnter = 13, kBackspace = 8, kDelete = 127, kEscape = 27;
+
+bool carrierGone(Run& run) { return run.session.linkInUse && run.io.link.carrierLost(); }
+bool modemWaiting(Run& run) { return run.session.linkInUse && run.io.link.dataWaiting(); }
+
+// A character that may be stored and echoed: ASCII, and the code page 437
+// glyphs except those that a terminal in 8-bit mode takes for the start of a
+// control sequence (DCS, SOS, CSI, ST, OSC, PM, APC); 255 is telnet's IAC.
+bool printable(unsigned char ch) {
+  if (ch >= 32 && ch <= 126) return true;
+  if (ch < 128 || ch == 255) return false;
+  switch (ch) {
+    case 144: case 152: case 155: case 157: case 158: case 159: return false;
+    default: return true;
+  }
+}
+
+// The line being typed, fed one key at a time. Escape sequences (a caller's
+// cursor and function keys) are swallowed whole as far as they arrive in one
+// input, so that nothing of them is stored.
+class LineInput {
+ public:
+  LineInput(Run& run, int maxLength) : run_(run), max_(maxLength) {}
+
+  // A new input begins: a sequence left unfinished by the last one is over.
+  void beginInput() { escape_ = Escape::None; }
+
+  // Handles one byte; true when it ends the line.
+  bool feed(unsigned char ch) {
+    if (escape_ != Escape::None && swallow(ch)) return false;
+    if (ch == kEnter) return true;
+    if (ch == kBackspace || ch == kDelete) {
+      erase();
+    } else if (ch == kEscape) {
+      escape_ = Escape::Started;
+    } else if (printable(ch)) {
+      append(ch);
+    }
+    return false;
+  }
+
+  const std::string& text() const { return text_; }
+
+ private:
+  enum class Escape { None, Started, Body };
+
+  // True when the byte belongs to the escape sequence.
+  bool swallow(unsigned char ch) {
+    if (escape_ == Escape::Started) {
+      if (ch == '[' || ch == 'O') {
+        escape_ = Escape::Body;
+        return true;
+      }
+      escape_ = Escape::None;  // a lone Escape: the byte is a key of its own
+      return false;
+    }
+    if (ch >= 0x20 && ch <= 0x3F) return true;  // parameters and intermediates
+    escape_ = Escape::None;
+    return ch >= 0x40 && ch <= 0x7E;  // the final character ends it
+  }
+
+  void erase() {
+    if (text_.empty()) return;
+    sendText(run_, " \b\b \b");
+    sendText(run_, kBlockCursor);
+    text_.pop_back();
+  }
+
+  void append(unsigned char ch) {
+    if (static_cast<int>(text_.size()) >= max_) return;  // a full line drops it
+    if (carrierGone(run_)) hangUp(run_);
+    // Echoed as typed: a colour code takes effect only where the text is shown.
+    std::string echo(1, static_cast<char>(ch));
+    if (run_.session.linkInUse && !run_.session.localMode()) run_.io.link.sendString(echo);
+    run_.io.console.screen().draw(ch);
+    text_ += echo;
+    pollingStep(run_);
+    sendText(run_, kBlockCursor);
+  }
+
+  Run& run_;
+  int max_;
+  std::string text_;
+  Escape escape_ = Escape::None;
+};
+
+// Waits until either side has input, watching the idle limit and the
+// carrier. Returns the local key, or nothing when the modem has bytes.
+std::optional<std::string> awaitInput(Run& run) {
+  IdleWindow idle(run, true);
+  for (;;) {
+    pollingStep(run);
+    if (idle.expired()) hangUp(run);
+    std::optional<std::string> local = run.io.console.readKey();
+    pollingStep(run);
+    if (local && !local->empty()) return local;
+    if (carrierGone(run)) hangUp(run);
+    if (modemWaiting(run)) return std::nullopt;
+    waitForInput(run, idle.deadline());
+  }
+}
+
+// Feeds the waiting modem bytes one by one, stopping at Enter so that what
+// follows it stays for the next key wait. True when the line ended.
+bool feedModem(Run& run, LineInput& line) {
+  while (modemWaiting(run)) {
+    auto ch = run.io.link.readByte();
+    pollingStep(run);
+    if (carrierGone(run)) hangUp(run);
+    if (line.feed(ch)) return true;
+  }
+  return false;
+}
+
+// A local key: an extended key (character 0 and a scan code) is ignored.
+bool feedLocal(LineInput& line, const std::string& key) {
+  if (key[0] == '\0') return false;
+  for (unsigned char ch : key)
+    if (line.feed(ch)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string editLine(Run& run, int maxLength) {
+  LineInput line(run, maxLength);
+  if (run.session.linkInUse) run.io.link.purgeInput();
+  sendText(run, kBlockCursor);
+  for (;;) {
+    std::optional<std::string> local = awaitInput(run);
+    line.beginInput();
+    bool ended = local ? feedLocal(line, *local) : feedModem(run, line);
+    pollingStep(run);
+    if (ended) break;
+  }
+  sendText(run, " \b");
+  return line.text();
+}
+
+void showInputField(Run& run, int width) {
+  setColour(run, 11, 1);
+  if (width < 0) width = 0;
+  sendText(run, std::string(static_cast<size_t>(width), ' ') +
+                    std::string(static_cast<size_t>(width), '\b'));
+}
+
+}  // namespace qubix
