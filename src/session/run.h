@@ -113,6 +113,9 @@ struct PlayerState {
   int freeSlot = 0;
   int progressRecord = 0;
   std::int32_t score = 0;
+  // PlayersLock objects alive: while above 0 this node holds PLAYERS.DAT
+  // locked and the player-file operations take no lock of their own.
+  int playersLockDepth = 0;
 
   PlayerState() { progress.fill(std::string(10, ' ')); }
 };
