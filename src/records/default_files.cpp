@@ -1,0 +1,92 @@
+#include "records/default_files.h"
+
+#include <array>
+#include <functional>
+#include <optional>
+
+#include "records/record_file.h"
+#include "session/exits.h"
+
+namespace qubix {
+namespace {
+
+constexpr std::array<const char*, wall::kLines> kWallMessages{
+    "`%Welcome to Qubix, A cool puzzle-game",
+    "`%I hope you enjoy these rooms as much as",
+    "`%I enjoyed building them. Shift the zones",
+    "`%down to phase 1, but mind your step:",
+    "`%each zone you shift drags its neighbours.",
+    "`%Stuck? Leave a hint for the others here,",
+    "`%and tell the sysop which rooms you like.",
+    "`%Good luck, and may your phases stay high!",
+};
+constexpr const char* kWallSignature = "`$T`6he `$A`6uthor";
+
+struct DefaultScore {
+  const char* name;
+  const char* score;
+};
+constexpr std::array<DefaultScore, 5> kDefaultScores{{
+    {"`%O`7rin `%V`7elmar", "100"},
+    {"`$Dr. Vantor", "90"},
+    {"`5Nurse Mirel", "80"},
+    {"`5Nurse Bram", "70"},
+    {"`2Grimwald", "60"},
+}};
+
+std::string withZeroFiller(std::string record, Field filler) {
+  record.replace(static_cast<size_t>(filler.offset), static_cast<size_t>(filler.width),
+                 static_cast<size_t>(filler.width), '\0');
+  return record;
+}
+
+// Creates the file under its lock when it is truly missing. A file that is
+// there but cannot be read is an error, never replaced by the default.
+void ensureFile(Run& run, const std::string& name, const std::function<std::string()>& content) {
+  FileOperation operation(run);
+  auto lock = run.io.files.lock(name);
+  if (fileExists(run, name)) return;
+  if (run.io.files.readFile(name)) return;  // written by another node meanwhile
+  run.io.files.writeFile(name, content());
+}
+
+}  // namespace
+
+std::string defaultWall() {
+  std::string bytes;
+  for (const char* message : kWallMessages) {
+    std::string record(wall::kLength, ' ');
+    putField(record, wall::kMessage, message);
+    putField(record, wall::kSignature, kWallSignature);
+    bytes += withZeroFiller(record, wall::kFiller);
+  }
+  return bytes;
+}
+
+std::string defaultZoneSetList() {
+  return "`%Q`7u`4bix - `%O`7r`4iginal `%S`7e`4t!" + kLineEnd + "DEFAULT" + kLineEnd;
+}
+
+std::string defaultScores() {
+  std::string bytes;
+  for (int n = 0; n < scores::kRows; ++n) {
+    std::string record(scores::kLength, ' ');
+    if (n < static_cast<int>(kDefaultScores.size())) {
+      putField(record, scores::kName, kDefaultScores[static_cast<size_t>(n)].name);
+      putField(record, scores::kScore, kDefaultScores[static_cast<size_t>(n)].score);
+    }
+    bytes += withZeroFiller(record, scores::kFiller);
+  }
+  return bytes;
+}
+
+std::string defaultDateFile(const std::string& today) { return today + kLineEnd; }
+
+void ensureDefaultFiles(Run& run) {
+  ensureFile(run, wall::kFile, defaultWall);
+  ensureFile(run, kZoneSetList, defaultZoneSetList);
+  ensureFile(run, scores::kFile, defaultScores);
+  ensureFile(run, kDateFile, [&run] { return defaultDateFile(run.io.clock.date()); });
+}
+
+}  // namespace qubix

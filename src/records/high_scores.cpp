@@ -1,0 +1,150 @@
+#include "records/high_scores.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
+#include "records/record_file.h"
+#include "session/exits.h"
+#include "session/multitasker.h"
+#include "terminal/keys.h"
+#include "terminal/output.h"
+#include "terminal/screen_library.h"
+#include "terminal/status_line.h"
+
+namespace qubix {
+namespace {
+
+constexpr const char* kLibrary = "QX.MOD";
+constexpr double kPlaceShownSeconds = 2.0;
+// The widest values the 7-character score field can hold.
+constexpr std::int32_t kHighestStored = 9999999;
+constexpr std::int32_t kLowestStored = -999999;
+
+// The numeric value of a score field: leading blanks skipped, an optional
+// sign, the digits up to the first other character; 0 when there is none.
+std::int32_t scoreValue(const std::string& field) {
+  size_t i = field.find_first_not_of(' ');
+  if (i == std::string::npos) return 0;
+  bool negative = false;
+  if (field[i] == '-' || field[i] == '+') negative = field[i++] == '-';
+  std::int64_t value = 0;
+  for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i)
+    value = std::min<std::int64_t>(value * 10 + (field[i] - '0'), INT32_MAX);
+  return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+ScoreTable tableOf(const std::string& data) {
+  ScoreTable table;
+  for (int n = 0; n < scores::kRows; ++n) {
+    std::string record = recordOf(data, n + 1, scores::kLength);
+    table.names[static_cast<size_t>(n)] = trimBlanks(fieldOf(record, scores::kName));
+    table.scores[static_cast<size_t>(n)] = scoreValue(fieldOf(record, scores::kScore));
+  }
+  return table;
+}
+
+std::string tableBytes(const ScoreTable& table) {
+  std::string bytes;
+  for (int n = 0; n < scores::kRows; ++n) {
+    std::int32_t score =
+        std::clamp(table.scores[static_cast<size_t>(n)], kLowestStored, kHighestStored);
+    std::string record(scores::kLength, ' ');
+    putField(record, scores::kName, table.names[static_cast<size_t>(n)]);
+    putField(record, scores::kScore, std::to_string(score));
+    record.replace(static_cast<size_t>(scores::kFiller.offset),
+                   static_cast<size_t>(scores::kFiller.width),
+                   static_cast<size_t>(scores::kFiller.width), '\0');
+    bytes += record;
+  }
+  return bytes;
+}
+
+// The table written over the first twenty rows; whatever the file holds
+// beyond them stays. Replaced whole, so no reader sees half a table.
+void writeTable(Run& run, const std::string& old, const ScoreTable& table) {
+  std::string bytes = tableBytes(table);
+  if (old.size() > bytes.size()) bytes += old.substr(bytes.size());
+  run.io.files.writeFile(scores::kFile, bytes);
+}
+
+// Waits until the time of day is kPlaceShownSeconds from the start, either
+// way (the clock may jump at midnight). The keys are not read and do not
+// wake the sleep, so keys typed meanwhile stay pending without the wait
+// spinning on them; a signal or the tick still wakes it.
+void pauseKeepingKeys(Run& run, double seconds) {
+  double start = run.io.clock.timeOfDay();
+  for (;;) {
+    pollingStep(run);
+    double elapsed = std::fabs(run.io.clock.timeOfDay() - start);
+    if (elapsed >= seconds) return;
+    double deadline = run.io.clock.monotonic() + (seconds - elapsed);
+    if (run.session.tick != TickState::Off) deadline = std::min(deadline, run.session.nextTick);
+    run.io.console.refresh();
+    run.io.clock.waitUntil({run.io.signals.wakeFd()}, deadline);
+  }
+}
+
+}  // namespace
+
+ScoreTable loadScores(Run& run) {
+  return tableOf(readRecordFile(run, scores::kFile, scores::kLength));
+}
+
+void saveScores(Run& run, const ScoreTable& table) {
+  FileOperation operation(run);
+  auto lock = run.io.files.lock(scores::kFile);
+  writeTable(run, readRecordFile(run, scores::kFile, scores::kLength), table);
+}
+
+int placeScore(ScoreTable& table, std::int32_t score, const std::string& name) {
+  constexpr size_t last = scores::kRows - 1;
+  if (score <= table.scores[last]) return 0;
+  table.scores[last] = score;
+  table.names[last] = name;
+  size_t k = last;
+  while (k > 0 && table.scores[k] > table.scores[k - 1]) {
+    std::swap(table.scores[k], table.scores[k - 1]);
+    std::swap(table.names[k], table.names[k - 1]);
+    --k;
+  }
+  return static_cast<int>(k) + 1;
+}
+
+void recordScore(Run& run) {
+  int place = 0;
+  {
+    FileOperation operation(run);
+    auto lock = run.io.files.lock(scores::kFile);
+    std::string old = readRecordFile(run, scores::kFile, scores::kLength);
+    ScoreTable table = tableOf(old);
+    place = placeScore(table, run.player.score, run.player.alias);
+    if (place == 0) return;
+    writeTable(run, old, table);
+  }
+  showScreen(run, kLibrary, "QX15.ANS");
+  moveCursor(run, 49, 12);
+  setColour(run, 14, 1, 0);
+  sendText(run, std::to_string(place));
+  pauseKeepingKeys(run, kPlaceShownSeconds);
+  setColour(run, 7, 0, 0);
+}
+
+void showScores(Run& run) {
+  ScoreTable table = loadScores(run);
+  clearScreen(run);
+  showScreen(run, kLibrary, "QX14.ANS");
+  for (int k = 1; k <= scores::kRows; ++k) {
+    std::int32_t score = table.scores[static_cast<size_t>(k - 1)];
+    moveCursor(run, 40, k + 2);
+    sendText(run, "`3" + table.names[static_cast<size_t>(k - 1)]);
+    moveCursor(run, 67, k + 2);
+    sendText(run, "`3" + std::string(score < 0 ? "" : " ") + std::to_string(score));
+  }
+  flushInput(run);
+  waitKey(run);
+}
+
+}  // namespace qubix
