@@ -4,6 +4,7 @@
 
 #include "game/play.h"
 #include "records/high_scores.h"
+#include "records/record_file.h"
 #include "records/wall.h"
 #include "session/exits.h"
 #include "terminal/keys.h"
@@ -18,10 +19,6 @@ const std::string kLibrary = "QX.MOD";
 const std::string kEscape = "\x1b";
 const std::string kBackspace = "\b";
 
-// PLAYERS.DAT: 80-byte entries; the first 78 bytes carry the text.
-constexpr int kPlayerRecord = 80;
-constexpr int kPlayerText = 78;
-
 // The player list: three columns of ten, ten and eight aliases.
 constexpr int kListTop = 13, kListBottom = 22, kListLastRow = 20;
 constexpr int kListFirstColumn = 5, kListColumnStep = 25, kListLastColumn = 50;
@@ -30,28 +27,10 @@ constexpr int kListFirstColumn = 5, kListColumnStep = 25, kListLastColumn = 50;
 // longer list is laid out in two columns of twelve with their letters.
 constexpr int kChooserOneColumn = 16, kChooserRows = 12;
 
-std::string upper(std::string text) {
-  for (char& ch : text)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
-  return text;
-}
-
-std::string trimBlanks(const std::string& text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
-
-std::string withoutTrailingBlanks(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
 // A single letter A..Z (either case): its number from 1, else 0.
 int letterNumber(const std::string& key) {
   if (key.size() != 1) return 0;
-  char ch = upper(key)[0];
+  char ch = upperCase(key)[0];
   return ch >= 'A' && ch <= 'Z' ? ch - 'A' + 1 : 0;
 }
 
@@ -91,7 +70,7 @@ int mainMenu(Run& run) {
       showScreen(run, kLibrary, "QX9.ANS");
       sendText(run, kBackspace);
       for (;;) {
-        std::string key = upper(waitKey(run));
+        std::string key = upperCase(waitKey(run));
         if (key == "R") {
           showScreen(run, kLibrary, "QX10.ANS");
           if (askYesNo(run) == "Y") return 2;
@@ -122,7 +101,7 @@ int mainMenu(Run& run) {
 
 std::string askYesNo(Run& run) {
   for (;;) {
-    std::string key = upper(waitKey(run));
+    std::string key = upperCase(waitKey(run));
     if (key == kEscape || key == "N") return "N";
     if (key == "Y") return "Y";
     sendText(run, kBackspace);
@@ -130,9 +109,8 @@ std::string askYesNo(Run& run) {
 }
 
 void listPlayers(Run& run) {
-  const std::string file = "PLAYERS.DAT";
-  // Reading the first entry creates a missing file empty.
-  run.io.files.readRecord(file, 1, kPlayerRecord);
+  // Reading the file creates it empty when it is missing.
+  std::string data = readRecordFile(run, players::kFile, players::kLength);
   clearScreen(run);
   showScreen(run, kLibrary, "QX8.ANS");
 
@@ -145,14 +123,14 @@ void listPlayers(Run& run) {
     pageHasEntry = false;
   };
   startPage();
-  for (long n = 1;; ++n) {
+  long count = recordsIn(data, players::kLength);
+  for (long n = 1; n <= count; ++n) {
     safePoint(run);
-    if (n > run.io.files.recordCount(file, kPlayerRecord)) break;
-    std::string text = run.io.files.readRecord(file, n, kPlayerRecord).substr(0, kPlayerText);
-    if (trimBlanks(text).size() < 5) continue;
-    if (upper(text.substr(0, 20)).starts_with("DELETED")) continue;
+    std::string entry = recordOf(data, n, players::kLength);
+    if (trimBlanks(entry.substr(0, players::kTextLength)).size() < 5) continue;
+    if (markedDeleted(entry)) continue;
     moveCursor(run, column, row);
-    sendText(run, withoutTrailingBlanks(text.substr(20, 20)));
+    sendText(run, fieldText(entry, players::kAlias));
     pageHasEntry = true;
     if (++row > kListBottom) {
       row = kListTop;
@@ -181,7 +159,7 @@ void chooseZoneSet(Run& run) {
     sendText(run, "`%");
     int k = 0;
     for (;;) {
-      std::string key = upper(waitKey(run));
+      std::string key = upperCase(waitKey(run));
       if (key == kEscape) {
         g.gameResult = kLeftZoneSetChooser;
         return;

@@ -1,15 +1,12 @@
 #include "records/wall.h"
 
-// Wis-Wall.Dat holds eight wall lines of 80 bytes, record 1 the oldest:
-//   bytes  1-44  message, as typed (colour codes allowed), blank-filled
-//   bytes 45-64  signature, blank-filled
-//   bytes 65-78  blanks
-//   bytes 79-80  filler, never read (zero bytes)
-// Message and signature are shown exactly as stored, trailing blanks too.
+// The wall (layout in records/record_file.h): message and signature are shown
+// exactly as stored, trailing blanks included.
 
 #include <memory>
 #include <string>
 
+#include "records/record_file.h"
 #include "session/exits.h"
 #include "terminal/keys.h"
 #include "terminal/line_editor.h"
@@ -20,19 +17,17 @@
 namespace qubix {
 namespace {
 
-const std::string kWallFile = "Wis-Wall.Dat";
-constexpr int kWallRecord = 80;
-constexpr int kWallLines = 8;
-constexpr int kMessageWidth = 44, kSignatureWidth = 20, kTextWidth = 78;
+constexpr int kMessageWidth = wall::kMessage.width, kSignatureWidth = wall::kSignature.width;
 
 void drawWall(Run& run) {
   showScreen(run, "QX.MOD", "QX13.ANS");
-  for (int n = 1; n <= kWallLines; ++n) {
-    std::string record = run.io.files.readRecord(kWallFile, n, kWallRecord);
+  std::string data = readRecordFile(run, wall::kFile, wall::kLength);
+  for (int n = 1; n <= wall::kLines; ++n) {
+    std::string record = recordOf(data, n, wall::kLength);
     moveCursor(run, 6, 2 * n + 4);
-    sendText(run, "`%" + record.substr(0, kMessageWidth));
+    sendText(run, "`%" + fieldOf(record, wall::kMessage));
     moveCursor(run, 56, 2 * n + 4);
-    sendText(run, "`$" + record.substr(kMessageWidth, kSignatureWidth));
+    sendText(run, "`$" + fieldOf(record, wall::kSignature));
   }
 }
 
@@ -54,14 +49,18 @@ std::string ask(Run& run, const std::string& prompt, int length) {
 // locked read-modify-write so that lines added at once on two nodes both stay.
 void addWallLine(Run& run, const std::string& message, const std::string& signature) {
   FileOperation operation(run);
-  std::unique_ptr<FileLock> lock = run.io.files.lock(kWallFile);
-  std::string wall;
-  for (int n = 2; n <= kWallLines; ++n) wall += run.io.files.readRecord(kWallFile, n, kWallRecord);
-  std::string line = padText(message, kMessageWidth) + padText(signature, kSignatureWidth);
-  line = padText(line, kTextWidth) + std::string(kWallRecord - kTextWidth, '\0');
-  wall += line;
+  std::unique_ptr<FileLock> lock = run.io.files.lock(wall::kFile);
+  std::string data = readRecordFile(run, wall::kFile, wall::kLength);
+  std::string lines;
+  for (int n = 2; n <= wall::kLines; ++n) lines += recordOf(data, n, wall::kLength);
+  std::string line(wall::kLength, ' ');
+  putField(line, wall::kMessage, message);
+  putField(line, wall::kSignature, signature);
+  line.replace(static_cast<size_t>(wall::kFiller.offset), static_cast<size_t>(wall::kFiller.width),
+               static_cast<size_t>(wall::kFiller.width), '\0');
+  lines += line;
   // All eight records in one write: a reader never sees a half-scrolled wall.
-  run.io.files.writeRecord(kWallFile, 1, wall);
+  run.io.files.writeRecord(wall::kFile, 1, lines);
 }
 
 }  // namespace
