@@ -113,6 +113,17 @@ void releaseTicks(Run& run) {
 }
 
 void safePoint(Run& run) {
+  SessionState& s = run.session;
+  if (s.tick != TickState::Off) {
+    double now = run.io.clock.monotonic();
+    if (now >= s.nextTick) {
+      s.tickDue = true;  // at most one due tick is remembered
+      s.nextTick = now - s.nextTick < 1.0 ? s.nextTick + 1.0 : now + 1.0;
+    }
+  }
+  // No exit may cut a file change in half: signals and the due tick wait for
+  // the next safe point after it.
+  if (s.inFileOperation) return;
   switch (run.io.signals.pending()) {
     case Signal::None:
       break;
@@ -121,14 +132,7 @@ void safePoint(Run& run) {
     case Signal::Interrupt:
       hangUp(run);
   }
-  SessionState& s = run.session;
-  if (s.tick == TickState::Off) return;
-  double now = run.io.clock.monotonic();
-  if (now >= s.nextTick) {
-    s.tickDue = true;  // at most one due tick is remembered
-    s.nextTick = now - s.nextTick < 1.0 ? s.nextTick + 1.0 : now + 1.0;
-  }
-  if (s.tick == TickState::Running && s.tickDue && !s.inFileOperation) {
+  if (s.tick == TickState::Running && s.tickDue) {
     s.tickDue = false;
     timeTick(run);
   }

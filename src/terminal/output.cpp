@@ -56,7 +56,8 @@ void sendText(Run& run, const std::string& text) {
     }  // a backquote that ends the text is dropped
   }
   if (run.term.outputCut == OutputCut::Cut) return;
-  if (run.session.linkInUse && !run.session.localMode()) run.io.link.sendString(out);
+  if (run.session.linkInUse && !run.session.localMode() && !out.empty())
+    run.io.link.sendString(out);
   displayLocal(run, out);
 }
 

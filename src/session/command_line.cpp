@@ -1,0 +1,95 @@
+#include "session/command_line.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "session/exits.h"
+#include "session/multitasker.h"
+#include "terminal/local_ansi.h"
+
+namespace qubix {
+namespace {
+
+// 1-based position of the first occurrence of word in text, 0 when absent.
+int positionOf(const std::string& text, const std::string& word) {
+  size_t at = text.find(word);
+  return at == std::string::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+// The number that the leading characters of text form, as a BBS's BASIC reads
+// it: blanks skipped, an optional sign, digits with an optional decimal point;
+// no number gives 0. Rounded to a whole number.
+int wholeValue(const std::string& text) {
+  std::string number;
+  bool point = false;
+  for (char ch : text) {
+    if (ch == ' ') continue;
+    if ((ch == '-' || ch == '+') && number.empty()) {
+      number += ch;
+    } else if (ch >= '0' && ch <= '9') {
+      number += ch;
+    } else if (ch == '.' && !point) {
+      point = true;
+      number += ch;
+    } else {
+      break;
+    }
+  }
+  return static_cast<int>(std::lround(std::strtod(number.c_str(), nullptr)));
+}
+
+}  // namespace
+
+std::string commandTail(const std::vector<std::string>& args) {
+  std::string tail;
+  for (const std::string& arg : args) {
+    if (!tail.empty()) tail += ' ';
+    tail += arg;
+  }
+  return tail;
+}
+
+void parseCommandLine(Run& run, const std::string& tail) {
+  SessionState& s = run.session;
+  TerminalState& t = run.term;
+
+  // Step 1: the values that start-up gives.
+  s.statusReady = 0;
+  s.sliceCounter = 0;
+  s.node = 0;
+  s.sliceFlag = 0;
+  t.chat = ChatState::Idle;
+  t.outputCut = OutputCut::NotArmed;
+  t.bold = t.ansiFg = t.ansiBg = -1;
+  t.blink = 0;
+  t.savedColumn = t.savedRow = 0;
+
+  // Step 2: the command line, upper-cased, with two blanks after it.
+  size_t first = tail.find_first_not_of(' ');
+  std::string line = first == std::string::npos ? "" : tail.substr(first);
+  for (char& ch : line)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  line += "  ";
+  s.commandLine = line;
+  s.localIndicator = positionOf(line, "LOC");
+  int n = positionOf(line, "N");
+
+  // Step 3: no node and no local session. Nothing else has happened yet.
+  if (s.localIndicator == 0 && n == 0) {
+    ScreenModel& screen = run.io.console.screen();
+    screen.clear();
+    applyLocalColours(run, 15, run.term.localBg);
+    screen.write("Must us a node num\r");
+    throw RunEnd{1, "startup", "Must us a node num"};
+  }
+
+  // Step 4: the two characters after the first N ("LOC" alone reads "LO").
+  s.node = wholeValue(line.substr(static_cast<size_t>(n), 2));
+
+  // Steps 5 to 7.
+  s.sliceFlag = positionOf(line, "SLICE") != 0 ? 1 : 0;
+  installTick(run);
+  if (s.sliceFlag == 1) detectMultitasker(run);
+}
+
+}  // namespace qubix
