@@ -1,0 +1,388 @@
+// The key wait: what it returns and echoes from either side, its idle limit
+// and carrier watch on a fake clock, the type-ahead flush, and the sysop chat
+// that lives inside it.
+
+#include "terminal/keys.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "session/exits.h"
+#include "support/test_door.h"
+
+namespace qubix {
+namespace {
+
+using test::TestDoor;
+using test::visible;
+
+const std::string kCursor = "\xDE\b";
+const std::string kRed = "\x1b[1;31;40m";
+const std::string kGreen = "\x1b[1;32;40m";
+
+struct Door : TestDoor {
+  Door() { connectCaller(); }
+  // The key that one waitKey returns, or "" when the run ended.
+  std::string key(RunEnd* end = nullptr) {
+    std::string k;
+    RunEnd e = finish([&] { k = waitKey(run); });
+    if (end) *end = e;
+    return k;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Keys and their echo.
+
+struct KeyCase {
+  const char* name;
+  std::function<void(Door&)> press;
+  std::string key;   // returned
+  std::string sent;  // echoed to the caller
+  std::string shown; // first characters of local row 1
+};
+
+class KeyTest : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyTest, ReturnsAndEchoes) {
+  const KeyCase& c = GetParam();
+  Door door;
+  c.press(door);
+  RunEnd end;
+  EXPECT_EQ(visible(door.key(&end)), visible(c.key));
+  EXPECT_EQ(end.why, "returned");
+  EXPECT_EQ(visible(door.link.sent), visible(c.sent));
+  std::string row = door.screen().rowText(1);
+  EXPECT_EQ(row.substr(0, c.shown.size()), c.shown);
+  EXPECT_EQ(door.screen().column(), 1 + static_cast<int>(c.shown.size()));
+}
+
+const std::string kNothing = "";
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyTest,
+    testing::Values(
+        KeyCase{"CallerLetter", [](Door& d) { d.link.receive("a"); }, "a", "a", "a"},
+        KeyCase{"LocalLetter", [](Door& d) { d.console.type("Q"); }, "Q", "Q", "Q"},
+        KeyCase{"LocalCursorKey", [](Door& d) { d.console.typeExtended(72); },
+                std::string("\0H", 2), kNothing, kNothing},
+        KeyCase{"LocalFunctionKey", [](Door& d) { d.console.typeExtended(59); },
+                std::string("\0;", 2), kNothing, kNothing},
+        KeyCase{"Byte127Echoed", [](Door& d) { d.link.receive("\x7f"); }, "\x7f", "\x7f", "\x7f"},
+        KeyCase{"Byte128NotEchoed", [](Door& d) { d.link.receive("\x80"); }, "\x80", kNothing,
+                kNothing},
+        KeyCase{"EnterMovesNothing", [](Door& d) { d.console.type("\r"); }, "\r", kNothing,
+                kNothing},
+        KeyCase{"ModemWinsOverLocal",
+                [](Door& d) {
+                  d.console.type("L");
+                  d.link.receive("m");
+                },
+                "m", "m", "m"},
+        KeyCase{"BackquoteShowsNothing", [](Door& d) { d.link.receive("`"); }, "`", kNothing,
+                kNothing},
+        KeyCase{"CallerCtrlTIsAKey", [](Door& d) { d.link.receive("\x14"); }, "\x14", kNothing,
+                kNothing},
+        KeyCase{"CallerEscapeOneByteAtATime", [](Door& d) { d.link.receive("\x1b[A"); }, "\x1b",
+                kNothing, kNothing},
+        KeyCase{"WaitsForALateKey", [](Door& d) { d.link.receive("z", 42.0); }, "z", "z", "z"}),
+    [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+TEST(WaitKey, CallerCursorKeyArrivesOneByteEachCall) {
+  Door door;
+  door.link.receive("\x1b[A");
+  std::string keys;
+  for (int i = 0; i < 3; ++i) keys += door.key();
+  EXPECT_EQ(keys, "\x1b[A");
+  // "[" and "A" are printable: echoed as the caller typed them.
+  EXPECT_EQ(visible(door.link.sent), "[A");
+}
+
+TEST(WaitKey, LocalKeyDiscardedWhenModemByteWins) {
+  Door door;
+  door.console.type("L");
+  door.link.receive("m");
+  EXPECT_EQ(door.key(), "m");
+  EXPECT_EQ(door.console.pending(), 0u);
+}
+
+TEST(WaitKey, LocalKeyWithoutCallerLink) {
+  TestDoor door;  // local session: no modem link
+  door.console.type("x", 3.0);
+  std::string k;
+  RunEnd end = door.finish([&] { k = waitKey(door.run); });
+  EXPECT_EQ(end.why, "returned");
+  EXPECT_EQ(k, "x");
+  EXPECT_EQ(door.link.sent, "");
+  EXPECT_EQ(door.screen().at(1, 1).ch, 'x');
+}
+
+// ---------------------------------------------------------------------------
+// Idle limit and carrier watch.
+
+struct IdleCase {
+  const char* name;
+  double keyAt;  // < 0: no key at all
+  bool hangsUp;
+};
+
+class WaitKeyIdle : public testing::TestWithParam<IdleCase> {};
+
+TEST_P(WaitKeyIdle, HangsUpOnlyAfterMoreThanTwoMinutes) {
+  const IdleCase& c = GetParam();
+  Door door;
+  if (c.keyAt >= 0) door.link.receive("k", c.keyAt);
+  RunEnd end;
+  std::string k = door.key(&end);
+  if (c.hangsUp) {
+    EXPECT_EQ(end.why, "hangup");
+    EXPECT_EQ(end.status, 0);
+    EXPECT_GT(door.clock.now, 120.0);
+    EXPECT_LT(door.clock.now, 121.0);
+    EXPECT_EQ(door.link.closes, 1);
+    EXPECT_EQ(door.link.sent, "");  // no message to the caller
+  } else {
+    EXPECT_EQ(end.why, "returned");
+    EXPECT_EQ(k, "k");
+    EXPECT_DOUBLE_EQ(door.clock.now, c.keyAt);
+  }
+  // The wait sleeps instead of spinning: a handful of sleeps, not thousands.
+  EXPECT_LT(door.clock.waits, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Idle, WaitKeyIdle,
+    testing::Values(IdleCase{"NoKey", -1, true}, IdleCase{"KeyAt100", 100, false},
+                    IdleCase{"KeyAtExactly120", 120, false}, IdleCase{"KeyAt120AndAHalf", 120.5, true},
+                    IdleCase{"KeyAt200", 200, true}),
+    [](const testing::TestParamInfo<IdleCase>& info) { return std::string(info.param.name); });
+
+TEST(WaitKey, KeyEveryHundredSecondsNeverHangsUp) {
+  Door door;
+  for (int i = 1; i <= 10; ++i) door.link.receive("x", 100.0 * i);
+  std::string keys;
+  RunEnd end = door.finish([&] {
+    for (int i = 0; i < 10; ++i) keys += waitKey(door.run);
+  });
+  EXPECT_EQ(end.why, "returned");
+  EXPECT_EQ(keys, std::string(10, 'x'));
+  EXPECT_DOUBLE_EQ(door.clock.now, 1000.0);
+}
+
+// A clock of the day that starts again at midnight.
+struct MidnightClock : test::FakeClock {
+  double timeOfDay() override { return std::fmod(FakeClock::timeOfDay(), 86400.0); }
+};
+
+TEST(WaitKey, ClockOfTheDayJumpingBackAtMidnightDoesNotHangUp) {
+  MidnightClock clock;
+  clock.startOfDay = 86400.0 - 60.0;
+  test::FakeConsole console{clock};
+  test::FakeLink link{clock};
+  test::TempDir dir;
+  DirFiles files{dir.path()};
+  test::FakeSignals signals;
+  qubix::Run run{Machine{console, link, clock, files, signals}};
+  console.type("k", 400.0);
+  std::string k;
+  RunEnd end = runGuarded(run, [&] { k = waitKey(run); });
+  EXPECT_EQ(end.why, "returned");
+  EXPECT_EQ(k, "k");
+  EXPECT_LT(clock.waits, 1000);
+}
+
+TEST(WaitKey, LostCarrierHangsUpAtOnce) {
+  Door door;
+  door.link.dropCarrier(7.0);
+  door.console.type("x", 50.0);
+  RunEnd end;
+  door.key(&end);
+  EXPECT_EQ(end.why, "hangup");
+  EXPECT_DOUBLE_EQ(door.clock.now, 7.0);
+  EXPECT_EQ(door.link.closes, 1);
+  EXPECT_EQ(door.link.sent, "");
+}
+
+TEST(WaitKey, TimeLimitEndsTheRunInsideTheWait) {
+  Door door;
+  door.run.session.limitMinutes = 1;
+  door.run.session.limitSeconds = 30;
+  door.run.session.statusReady = 1;
+  computeEndTime(door.run);
+  installTick(door.run);
+  releaseTicks(door.run);
+  RunEnd end;
+  door.key(&end);
+  EXPECT_EQ(end.why, "timeup");
+  // The first tick that finds fewer than 60 seconds left ends the run.
+  EXPECT_NEAR(door.clock.now, 31.0, 1.0);
+  EXPECT_NE(door.link.sent.find("Your time is up..."), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// Type-ahead flush.
+
+TEST(FlushInput, KeysTypedBeforeItAreIgnored) {
+  Door door;
+  door.console.typeEach("abc");
+  door.link.receive(std::string(1 << 20, 'z'));  // a megabyte of type-ahead
+  door.link.receive("n", 10.0);
+  std::string k;
+  RunEnd end = door.finish([&] {
+    flushInput(door.run);
+    k = waitKey(door.run);
+  });
+  EXPECT_EQ(end.why, "returned");
+  EXPECT_EQ(k, "n");
+  EXPECT_EQ(door.console.pending(), 0u);
+  EXPECT_EQ(door.link.pending(), 0u);
+  EXPECT_DOUBLE_EQ(door.clock.now, 10.0);
+}
+
+TEST(FlushInput, ReadsTheLocalKeyboardFifteenTimes) {
+  Door door;
+  door.console.typeEach(std::string(16, 'a') + "b");
+  std::string k;
+  door.finish([&] {
+    flushInput(door.run);
+    k = waitKey(door.run);
+  });
+  EXPECT_EQ(k, "a");
+  EXPECT_EQ(door.console.pending(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// Sysop chat.
+
+std::string announcement() {
+  return "\r\n\r\n\x1b[1;37;40m     Doctor Vantor \x1b[1;33;40mhas broken in to "
+         "\x1b[1;37;40mchat \x1b[1;33;40mwith you!\r\n\r\n";
+}
+
+TEST(Chat, BreakInTypingInBothColoursAndEnd) {
+  Door door;
+  door.console.type("\x14", 1.0);
+  door.console.type("h", 2.0);
+  door.link.receive("i", 3.0);
+  door.console.type("\b", 4.0);
+  door.console.type("\x14", 5.0);
+  RunEnd end;
+  EXPECT_EQ(door.key(&end), "?");
+  EXPECT_EQ(end.why, "returned");
+  EXPECT_EQ(door.run.term.chat, ChatState::Idle);
+  // The break-in key goes through the chat like any key: its colour, nothing
+  // shown. The second Ctrl+T sends nothing.
+  std::string expected = announcement() + kRed + kRed + "h" + kCursor + kGreen + "i" + kCursor +
+                         kRed + " \b\b" + kCursor;
+  EXPECT_EQ(visible(door.link.sent), visible(expected));
+}
+
+TEST(Chat, LocalScreenShowsEachSideInItsColour) {
+  Door door;
+  door.console.type("\x14", 1.0);
+  door.console.type("s", 2.0);
+  door.link.receive("c", 3.0);
+  door.console.type("\x14", 4.0);
+  door.key();
+  // The announcement ends with two line ends: the chat starts at row 7.
+  ScreenModel& screen = door.screen();
+  int row = screen.row();
+  EXPECT_EQ(screen.at(1, row).ch, 's');
+  EXPECT_EQ(screen.at(1, row).fg, 12);
+  EXPECT_EQ(screen.at(2, row).ch, 'c');
+  EXPECT_EQ(screen.at(2, row).fg, 10);
+  EXPECT_EQ(screen.at(3, row).ch, 0xDE);  // the block cursor
+  EXPECT_EQ(screen.column(), 3);
+}
+
+TEST(Chat, CallerCtrlTStartsNothing) {
+  Door door;
+  door.link.receive("\x14");
+  EXPECT_EQ(door.key(), "\x14");
+  EXPECT_EQ(door.run.term.chat, ChatState::Idle);
+  EXPECT_EQ(door.link.sent, "");
+}
+
+TEST(Chat, ChatPersistsAcrossKeyWaitsUntilEnded) {
+  Door door;
+  door.run.term.chat = ChatState::Chatting;
+  door.link.receive("\x14", 1.0);  // the caller's Ctrl+T is just a key in chat
+  door.console.type("\x14", 2.0);
+  EXPECT_EQ(door.key(), "?");
+  EXPECT_EQ(visible(door.link.sent), visible(kGreen));
+}
+
+struct WrapCase {
+  const char* name;
+  int column;  // local cursor column when the key is typed
+  std::string key;
+  bool wraps;
+};
+
+class ChatWrap : public testing::TestWithParam<WrapCase> {};
+
+TEST_P(ChatWrap, WrapsOnTheLocalCursorColumn) {
+  const WrapCase& c = GetParam();
+  Door door;
+  door.run.term.chat = ChatState::Chatting;
+  door.screen().moveTo(c.column, 5);
+  door.link.receive(c.key, 1.0);
+  door.console.type("\x14", 2.0);
+  EXPECT_EQ(door.key(), "?");
+  const std::string wrap = " \r\n" + kCursor;
+  bool wrapped = door.link.sent.size() >= wrap.size() &&
+                 door.link.sent.compare(door.link.sent.size() - wrap.size(), wrap.size(), wrap) == 0;
+  EXPECT_EQ(wrapped, c.wraps) << visible(door.link.sent);
+  if (c.wraps) {
+    EXPECT_EQ(door.screen().row(), 6);
+    EXPECT_EQ(door.screen().column(), 1);
+  } else {
+    EXPECT_EQ(door.screen().row(), 5);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wrap, ChatWrap,
+    testing::Values(WrapCase{"BlankAt65", 65, " ", true}, WrapCase{"LetterAt65", 65, "x", false},
+                    WrapCase{"BlankAt58", 58, " ", false},
+                    WrapCase{"BlankReachingColumn60", 59, " ", true},
+                    WrapCase{"LetterReachingColumn77", 76, "x", false},
+                    WrapCase{"LetterReachingColumn78", 77, "x", true},
+                    WrapCase{"EnterAnywhere", 10, "\r", true},
+                    WrapCase{"TabAt65", 65, "\t", false}),
+    [](const testing::TestParamInfo<WrapCase>& info) { return std::string(info.param.name); });
+
+TEST(Chat, TwoIdleMinutesInChatHangUp) {
+  Door door;
+  door.run.term.chat = ChatState::Chatting;
+  door.link.receive("a", 100.0);  // a key starts a fresh idle window
+  RunEnd end;
+  door.key(&end);
+  EXPECT_EQ(end.why, "hangup");
+  EXPECT_GT(door.clock.now, 220.0);
+  EXPECT_LT(door.clock.now, 221.0);
+}
+
+TEST(Chat, TimeLimitStillEndsTheRunDuringAChat) {
+  Door door;
+  door.run.session.limitMinutes = 1;
+  door.run.session.limitSeconds = 10;
+  door.run.session.statusReady = 1;
+  computeEndTime(door.run);
+  installTick(door.run);
+  releaseTicks(door.run);
+  door.console.type("\x14", 1.0);
+  for (int t = 2; t < 100; t += 3) door.link.receive("y", t);
+  RunEnd end;
+  door.key(&end);
+  EXPECT_EQ(end.why, "timeup");
+  EXPECT_NEAR(door.clock.now, 11.0, 1.0);
+  EXPECT_EQ(door.run.term.chat, ChatState::Chatting);
+  EXPECT_NE(door.link.sent.find("Your time is up..."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qubix
