@@ -1,0 +1,254 @@
+// The line editor: what a line stores from local keys and from the caller's
+// input, key by key (escape sequences and control bytes never stored), its
+// echo with the block cursor, its idle limit, and a flood of caller bytes.
+
+#include "terminal/line_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "session/exits.h"
+#include "support/test_door.h"
+#include "terminal/keys.h"
+
+namespace qubix {
+namespace {
+
+using test::TestDoor;
+using test::visible;
+
+const std::string kCursor = "\xDE\b";
+
+// One input: a key of the local keyboard, or bytes that arrive together from
+// the caller, at a fake time.
+struct Input {
+  enum Side { Local, Extended, Caller } side;
+  std::string bytes;  // for Extended: the scan code
+  double at;
+};
+
+Input local(std::string key, double at) { return {Input::Local, std::move(key), at}; }
+Input extended(int scan, double at) { return {Input::Extended, std::string(1, char(scan)), at}; }
+Input caller(std::string bytes, double at) { return {Input::Caller, std::move(bytes), at}; }
+
+struct Door : TestDoor {
+  Door() { connectCaller(); }
+  void give(const std::vector<Input>& inputs) {
+    for (const Input& in : inputs) {
+      if (in.side == Input::Local) console.type(in.bytes, in.at);
+      if (in.side == Input::Extended) console.typeExtended(in.bytes[0], in.at);
+      if (in.side == Input::Caller) link.receive(in.bytes, in.at);
+    }
+  }
+  std::string line(int maxLength, RunEnd* end = nullptr) {
+    std::string text;
+    RunEnd e = finish([&] { text = editLine(run, maxLength); });
+    if (end) *end = e;
+    return text;
+  }
+};
+
+struct LineCase {
+  const char* name;
+  int maxLength;
+  std::vector<Input> inputs;
+  std::string text;  // the line returned
+};
+
+class EditLine : public testing::TestWithParam<LineCase> {};
+
+TEST_P(EditLine, StoresWhatIsTyped) {
+  const LineCase& c = GetParam();
+  Door door;
+  door.give(c.inputs);
+  RunEnd end;
+  std::string text = door.line(c.maxLength, &end);
+  EXPECT_EQ(end.why, "returned");
+  EXPECT_EQ(visible(text), visible(c.text));
+  // Nothing the caller's terminal could read as a control sequence was stored.
+  for (unsigned char ch : text) {
+    EXPECT_GE(ch, 32);
+    EXPECT_NE(ch, 127);
+    EXPECT_NE(ch, 155);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, EditLine,
+    testing::Values(
+        LineCase{"EnterOnEmptyLine", 10, {caller("\r", 1)}, ""},
+        LineCase{"LocalKeys", 10, {local("h", 1), local("i", 2), local("\r", 3)}, "hi"},
+        LineCase{"ChunksKeyByKey",
+                 10,
+                 {caller("ab", 1), caller("\b", 2), caller("c", 3), caller("\r", 4)},
+                 "ac"},
+        LineCase{"OneChunkWithBackspaceAndEnter", 10, {caller("ab\bc\r", 1)}, "ac"},
+        LineCase{"BackspaceOnEmpty", 10, {caller("\b\b", 1), caller("x\r", 2)}, "x"},
+        LineCase{"DeleteErasesLikeBackspace", 10, {caller("ab\x7f\r", 1)}, "a"},
+        LineCase{"MaximumLength", 20, {caller(std::string(25, 'q') + "\r", 1)},
+                 std::string(20, 'q')},
+        LineCase{"BackspaceWorksOnAFullLine", 3, {caller("abcd\bz\r", 1)}, "abz"},
+        LineCase{"CallerCursorKey", 10, {caller("\x1b[A", 1), caller("\r", 2)}, ""},
+        LineCase{"SequenceInsideAChunk", 10, {caller("x\x1b[1;5Dy\x1bOPz\r", 1)}, "xyz"},
+        LineCase{"SequenceCutByControlByte", 10, {caller("a\x1b[2\rjunk", 1)}, "a"},
+        LineCase{"LoneEscapeDropsOnlyItself", 10, {caller("\x1bq\r", 1)}, "q"},
+        LineCase{"SequenceEndsWithItsInput", 10, {caller("\x1b", 1), caller("[A\r", 2)}, "[A"},
+        LineCase{"ControlBytesDropped", 10, {caller("a\x01\x07\n\t\x14" "b\r", 1)}, "ab"},
+        LineCase{"LocalCtrlTIgnored", 10, {local("\x14", 1), local("k", 2), local("\r", 3)}, "k"},
+        LineCase{"LocalEscapeIgnored", 10, {local("\x1b", 1), local("[", 2), local("\r", 3)}, "["},
+        LineCase{"LocalExtendedKeysIgnored",
+                 10,
+                 {extended(72, 1), extended(75, 2), local("z", 3), extended(59, 4), local("\r", 5)},
+                 "z"},
+        LineCase{"ColourCodesStoredAsTyped", 10, {caller("`%Bob\r", 1)}, "`%Bob"},
+        LineCase{"CodePageGlyphsKept", 10, {caller("\x82\xE1\xFE\r", 1)}, "\x82\xE1\xFE"},
+        LineCase{"EightBitControlsDropped",
+                 10,
+                 {caller("a\x90\x98\x9B\x9D\x9E\x9F\xFF" "b\r", 1)},
+                 "ab"}),
+    [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+
+TEST(EditLineEcho, BlockCursorEchoAndErase) {
+  Door door;
+  door.give({caller("a", 1), caller("\b", 2), caller("\b", 3), caller("\r", 4)});
+  door.line(10);
+  // The second Backspace finds the line empty and draws nothing.
+  EXPECT_EQ(visible(door.link.sent),
+            visible(kCursor + "a" + kCursor + " \b\b \b" + kCursor + " \b"));
+}
+
+TEST(EditLineEcho, FullLineDropsWithoutAnySign) {
+  Door door;
+  door.give({caller("ab", 1), caller("c", 2), caller("\r", 3)});
+  door.line(2);
+  EXPECT_EQ(visible(door.link.sent), visible(kCursor + "a" + kCursor + "b" + kCursor + " \b"));
+}
+
+TEST(EditLineEcho, ColourCodesEchoedUnexpandedOnBothSides) {
+  Door door;
+  door.give({caller("`4x\r", 1)});
+  door.line(10);
+  EXPECT_EQ(door.link.sent.find('\x1b'), std::string::npos) << visible(door.link.sent);
+  EXPECT_EQ(door.screen().rowText(1).substr(0, 3), "`4x");
+}
+
+TEST(EditLineEcho, LocalSessionEchoesOnTheLocalScreenOnly) {
+  TestDoor door;
+  door.run.session.localIndicator = 1;
+  door.console.typeEach("ok\r", 1);
+  std::string text;
+  door.finish([&] { text = editLine(door.run, 10); });
+  EXPECT_EQ(text, "ok");
+  EXPECT_EQ(door.link.sent, "");
+  EXPECT_EQ(door.screen().rowText(1).substr(0, 3), "ok ");
+  EXPECT_EQ(door.screen().column(), 3);
+}
+
+TEST(EditLine, InputBeforeTheEditorIsPurged) {
+  Door door;
+  door.link.receive("stale");
+  door.link.receive("new\r", 5);
+  EXPECT_EQ(door.line(10), "new");
+}
+
+TEST(EditLine, WhatFollowsEnterStaysForTheNextKeyWait) {
+  Door door;
+  door.link.receive("ab\rY", 1);
+  std::string text, key;
+  RunEnd end = door.finish([&] {
+    text = editLine(door.run, 10);
+    key = waitKey(door.run);
+  });
+  EXPECT_EQ(end.why, "returned");
+  EXPECT_EQ(text, "ab");
+  EXPECT_EQ(key, "Y");
+  EXPECT_DOUBLE_EQ(door.clock.now, 1.0);
+}
+
+struct IdleCase {
+  const char* name;
+  double lastKeyAt;  // Enter arrives then
+  bool hangsUp;
+};
+
+class EditLineIdle : public testing::TestWithParam<IdleCase> {};
+
+// The window starts afresh with every handled input: a key at 100 seconds
+// moves the limit to 220.
+TEST_P(EditLineIdle, HangsUpAfterTwoMinutesWithoutInput) {
+  const IdleCase& c = GetParam();
+  Door door;
+  door.give({caller("a", 100), caller("\r", 100 + c.lastKeyAt)});
+  RunEnd end;
+  std::string text = door.line(10, &end);
+  if (c.hangsUp) {
+    EXPECT_EQ(end.why, "hangup");
+    EXPECT_GE(door.clock.now, 220.0);
+    EXPECT_LT(door.clock.now, 221.0);
+  } else {
+    EXPECT_EQ(end.why, "returned");
+    EXPECT_EQ(text, "a");
+  }
+  EXPECT_LT(door.clock.waits, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Idle, EditLineIdle,
+    testing::Values(IdleCase{"EnterAfter119Seconds", 119.5, false},
+                    IdleCase{"EnterAfterExactly120", 120, true},
+                    IdleCase{"EnterAfter150", 150, true}),
+    [](const testing::TestParamInfo<IdleCase>& info) { return std::string(info.param.name); });
+
+TEST(EditLine, LostCarrierHangsUp) {
+  Door door;
+  door.link.receive("ab", 1);
+  door.link.dropCarrier(3);
+  RunEnd end;
+  door.line(10, &end);
+  EXPECT_EQ(end.why, "hangup");
+  EXPECT_DOUBLE_EQ(door.clock.now, 3.0);
+}
+
+// A megabyte from the caller: consumed as it comes, nothing but the line is
+// kept, and the wait ends.
+TEST(EditLineFlood, MegabyteOfTextThenEnter) {
+  Door door;
+  door.link.receive(std::string(1 << 20, 'x') + "\rN", 1);
+  RunEnd end;
+  std::string text = door.line(20, &end);
+  EXPECT_EQ(end.why, "returned");
+  EXPECT_EQ(text, std::string(20, 'x'));
+  EXPECT_EQ(door.link.pending(), 1u);  // only what followed Enter
+  EXPECT_LT(door.link.sent.size(), 200u);
+}
+
+TEST(EditLineFlood, MegabyteOfEscapeParametersStoresNothing) {
+  Door door;
+  door.link.receive("\x1b[" + std::string(1 << 20, '7') + "mok\r", 1);
+  EXPECT_EQ(door.line(20), "ok");
+  EXPECT_EQ(door.link.pending(), 0u);
+}
+
+TEST(EditLineFlood, EndlessTextWithoutEnterStillHitsTheIdleLimit) {
+  Door door;
+  door.link.receive(std::string(1 << 20, 'x'), 1);
+  RunEnd end;
+  door.line(20, &end);
+  EXPECT_EQ(end.why, "hangup");
+  EXPECT_EQ(door.link.pending(), 0u);
+  EXPECT_LT(door.clock.now, 122.0);
+}
+
+TEST(ShowInputField, PaintsABlueFieldAndStepsBack) {
+  Door door;
+  door.finish([&] { showInputField(door.run, 4); });
+  EXPECT_EQ(visible(door.link.sent), visible("\x1b[1;36;44m    \b\b\b\b"));
+  EXPECT_EQ(door.screen().column(), 1);
+  for (int c = 1; c <= 4; ++c) EXPECT_EQ(door.screen().at(c, 1).bg, 1);
+  EXPECT_EQ(door.screen().at(5, 1).bg, 0);
+}
+
+}  // namespace
+}  // namespace qubix
