@@ -75,8 +75,10 @@ std::string padText(const std::string& text, int width) {
 
 std::string stripColourCodes(const std::string& text) {
   std::string copy = text + " ";
+  // A backquote taken as the code character of the one before it is gone
+  // already, as it is on the screen: "x``y" shows, and strips to, "xy".
   for (size_t i = 0; i < text.size(); ++i)
-    if (text[i] == '`') copy[i] = copy[i + 1] = '*';
+    if (copy[i] == '`') copy[i] = copy[i + 1] = '*';
   std::string out;
   for (char ch : copy)
     if (ch != '*') out += ch;
