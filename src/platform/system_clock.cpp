@@ -1,0 +1,68 @@
+#include "platform/system_clock.h"
+
+#include <poll.h>
+#include <sched.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace qubix {
+namespace {
+
+struct LocalNow {
+  std::tm tm{};
+  long nanoseconds = 0;
+};
+
+LocalNow localNow() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  LocalNow now;
+  time_t seconds = ts.tv_sec;
+  ::localtime_r(&seconds, &now.tm);
+  now.nanoseconds = ts.tv_nsec;
+  return now;
+}
+
+}  // namespace
+
+std::string SystemClock::date() {
+  LocalNow now = localNow();
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", now.tm.tm_mon + 1, now.tm.tm_mday,
+                now.tm.tm_year + 1900);
+  return buf;
+}
+
+double SystemClock::timeOfDay() {
+  LocalNow now = localNow();
+  return now.tm.tm_hour * 3600.0 + now.tm.tm_min * 60.0 + now.tm.tm_sec +
+         now.nanoseconds / 1e9;
+}
+
+double SystemClock::monotonic() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+void SystemClock::waitUntil(const std::vector<int>& fds, double deadline) {
+  double left = deadline - monotonic();
+  if (!(left > 0)) return;
+  // Rounded up to whole milliseconds: poll never wakes early, so the caller
+  // finds its deadline passed and does not come back for a zero wait.
+  int timeout = left * 1000.0 >= INT_MAX ? -1 : static_cast<int>(std::ceil(left * 1000.0));
+  if (std::isinf(deadline)) timeout = -1;
+  std::vector<pollfd> polled;
+  polled.reserve(fds.size());
+  for (int fd : fds)
+    if (fd >= 0) polled.push_back(pollfd{fd, POLLIN, 0});
+  // An interrupted poll returns: the signal is acted on at the next safe point.
+  ::poll(polled.data(), polled.size(), timeout);
+}
+
+void SystemClock::yield() { ::sched_yield(); }
+
+}  // namespace qubix
