@@ -1,4 +1,7 @@
 #pragma once
+// A game through one zone set: the level finder, the room chooser, the play
+// loop, and the sequence of rooms that the main flow runs.
+
 #include "session/run.h"
 
 namespace qubix {
@@ -6,10 +9,16 @@ namespace qubix {
 enum GameResult { kNothing = 0, kGameOver = 1, kRoomSolved = 2, kRestartRoom = 3,
                   kLeftRoomChooser = 4, kLeftZoneSetChooser = 5 };
 
+// Sets the level to the first one with an unsolved room, or completes the
+// zone set (cleared record, bonus, game result 1).
 void findLevel(Run& run);
+// Sets the room from the caller's digit, or leaves game result 4 on Escape.
 void chooseRoom(Run& run);
+// Reads the caller's keys in a room until it is solved (2), lost or given up
+// (1), or restarted (3). Escape offers the score and ends the run.
 void playRoom(Run& run);
 // Steps 6.1 to 6.4 of the main loop: levels and rooms until the game ends.
+// Returns with the score offered to the high-score table.
 void playGame(Run& run);
 
 }  // namespace qubix

@@ -1,0 +1,192 @@
+#include "game/board_view.h"
+
+#include <array>
+#include <limits>
+
+#include "game/room_file.h"
+#include "game/rules.h"
+#include "records/high_scores.h"
+#include "terminal/keys.h"
+#include "terminal/output.h"
+#include "terminal/screen_library.h"
+#include "terminal/status_line.h"
+
+namespace qubix {
+namespace {
+
+constexpr char kUpperHalf = '\xDF';
+constexpr char kLowerHalf = '\xDC';
+constexpr char kFullBlock = '\xDB';
+
+// Foreground for edge class 1, for edge class 2, and background of phases
+// 0..6. Phases 7..9 have no colour of their own.
+struct PhaseColours {
+  int lit, shadow, background;
+};
+constexpr std::array<PhaseColours, 7> kPhaseColours{{
+    {1, 1, 0},
+    {15, 8, 7},
+    {10, 8, 2},
+    {12, 8, 4},
+    {11, 8, 3},
+    {13, 8, 5},
+    {14, 8, 6},
+}};
+
+struct Glyph {
+  char first, second;
+  int edgeClass;
+};
+
+// The two characters of a cell and its edge class: top and left edges lit
+// (class 1), bottom and right edges shadowed (class 2), the letter in the
+// top-left corner.
+Glyph cellGlyph(const GameState& game, int cell) {
+  unsigned char z = cellCharacter(game, cell);
+  auto differs = [&](Side side) {
+    int n = neighbourCell(cell, side);
+    return n != 0 && cellCharacter(game, n) != z;
+  };
+  auto same = [&](Side side) {
+    int n = neighbourCell(cell, side);
+    return n != 0 && cellCharacter(game, n) == z;
+  };
+  if (differs(Side::Right)) {
+    if (differs(Side::Above)) return {kUpperHalf, kFullBlock, 2};
+    if (same(Side::Below)) return {' ', kFullBlock, 2};
+    return {kLowerHalf, kFullBlock, 2};
+  }
+  if (differs(Side::Left)) {
+    if (differs(Side::Below)) return {kFullBlock, kLowerHalf, 1};
+    if (same(Side::Above)) return {kFullBlock, ' ', 1};
+    return {static_cast<char>(z), kUpperHalf, 1};
+  }
+  if (differs(Side::Below)) return {kLowerHalf, kLowerHalf, 2};
+  if (differs(Side::Above)) return {kUpperHalf, kUpperHalf, 1};
+  return {' ', ' ', 1};
+}
+
+void drawBoard(Run& run) {
+  const GameState& game = run.game;
+  setColour(run, 15, 0);
+  moveCursor(run, 5, 3);
+  int lastPhase = -1, lastClass = -1;
+  for (int c = 1; c <= kCells; ++c) {
+    Glyph glyph = cellGlyph(game, c);
+    int zone = zoneNumber(cellCharacter(game, c));
+    if (zone != 0) {
+      int phase = zonePhase(game, zone);
+      if ((phase != lastPhase || glyph.edgeClass != lastClass) &&
+          phase < static_cast<int>(kPhaseColours.size())) {
+        const PhaseColours& colours = kPhaseColours[static_cast<size_t>(phase)];
+        setColour(run, glyph.edgeClass == 1 ? colours.lit : colours.shadow, colours.background);
+      }
+      sendText(run, std::string{glyph.first, glyph.second});
+      lastPhase = phase;
+      lastClass = glyph.edgeClass;
+    } else {
+      if (lastPhase != -1) setColour(run, glyph.edgeClass, 0);
+      sendText(run, "  ");
+      lastPhase = -1;
+    }
+    if (c % kBoardColumns == 0) moveCursor(run, 5, 3 + c / kBoardColumns);
+  }
+}
+
+void showLost(Run& run) {
+  drawBevelFrame(run, 19, 6, 60, 15);
+  const std::array<std::pair<int, const char*>, 5> lines{{
+      {8, "`3 Remember, when a zone has reached"},
+      {9, "`3 Phase 1, you can't shift it or any"},
+      {10, "`3 that it touches!  You just lost!"},
+      {12, "`@            GAME OVER"},
+      {13, "`4    Press any key to continue"},
+  }};
+  for (const auto& [row, text] : lines) {
+    moveCursor(run, 22, row);
+    sendText(run, text);
+  }
+  flushInput(run);
+  waitKey(run);
+  recordScore(run);
+}
+
+}  // namespace
+
+std::string scoreField(std::int32_t score) {
+  std::string digits = std::to_string(score);
+  return padText(score < 0 ? digits : " " + digits, 10);
+}
+
+std::string levelRoomField(int level, int room) {
+  std::string levelText = std::to_string(level);
+  return padText((level < 0 ? levelText : " " + levelText) + "-" + std::to_string(room), 5);
+}
+
+void drawPlayScreen(Run& run) {
+  sendText(run, "`7");
+  clearScreen(run);
+  showScreen(run, "QX.MOD", "QX2.ANS");
+  moveCursor(run, 6, 16);
+  sendText(run, run.game.zoneSetTitle);
+  evaluateBoard(run);
+}
+
+void evaluateBoard(Run& run) {
+  GameState& game = run.game;
+  game.gameResult = 0;
+  // The board does not change in play, so building the table before the
+  // drawing walk gives the same table as building it during the walk.
+  buildTouchTable(game);
+  drawBoard(run);
+
+  setColour(run, 1, 7);
+  moveCursor(run, 12, 21);
+  sendText(run, scoreField(run.player.score));
+  moveCursor(run, 28, 21);
+  sendText(run, levelRoomField(game.level, game.room));
+
+  switch (judgeBoard(game)) {
+    case Judgement::Solved:
+      showScreen(run, "QX.MOD", "QX7.ANS");
+      flushInput(run);
+      waitKey(run);
+      game.gameResult = 2;
+      break;
+    case Judgement::Lost:
+      showLost(run);
+      game.gameResult = 1;
+      break;
+    case Judgement::Playing:
+      break;
+  }
+}
+
+void drawBevelFrame(Run& run, int left, int top, int right, int bottom) {
+  auto repeat = [](int count, char ch) { return std::string(count > 0 ? count : 0, ch); };
+  int width = right - left;
+  setColour(run, 15, 0);
+  moveCursor(run, left, top);
+  sendText(run, " " + repeat(width - 2, kLowerHalf) + " ");
+  for (int row = top + 1; row < bottom; ++row) {
+    moveCursor(run, left, row);
+    sendText(run, std::string("`% ") + kFullBlock + repeat(width - 4, ' ') + "`8" + kFullBlock +
+                      " ");
+  }
+  setColour(run, 8, 0);
+  moveCursor(run, left, bottom);
+  sendText(run, " " + repeat(width - 2, kUpperHalf) + " ");
+}
+
+void applyShift(Run& run, const std::string& key) {
+  if (key.size() != 1) return;
+  int points = shiftZone(run.game, static_cast<unsigned char>(key[0]));
+  if (points < 0) return;
+  // The score stops at the largest 32-bit value rather than wrapping round.
+  std::int32_t& score = run.player.score;
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  score = score > kMax - points ? kMax : score + points;
+  evaluateBoard(run);
+}
+
+}  // namespace qubix

@@ -1,0 +1,187 @@
+#include "game/play.h"
+
+#include <limits>
+#include <string>
+
+#include "game/board_view.h"
+#include "game/room_file.h"
+#include "game/rules.h"
+#include "records/high_scores.h"
+#include "records/player_file.h"
+#include "session/exits.h"
+#include "terminal/keys.h"
+#include "terminal/output.h"
+#include "terminal/screen_library.h"
+#include "terminal/status_line.h"
+
+namespace qubix {
+namespace {
+
+constexpr int kRoomsPerLevel = 9;
+constexpr int kMostLevels = 10;
+constexpr std::int32_t kCompletionBonus = 500;
+const std::string kEscape = "\x1b";
+
+// The value of a one-character text: a digit gives its value, anything else 0.
+int digitValue(const std::string& text) {
+  return text.size() == 1 && text[0] >= '0' && text[0] <= '9' ? text[0] - '0' : 0;
+}
+
+bool roomSolved(const Run& run, int level, int room) {
+  if (level < 1 || level > kMostLevels) return false;
+  const std::string& progress = run.player.progress[static_cast<size_t>(level - 1)];
+  return room >= 1 && static_cast<size_t>(room) <= progress.size() &&
+         digitValue(progress.substr(static_cast<size_t>(room) - 1, 1)) != 0;
+}
+
+void addPoints(Run& run, std::int32_t points) {
+  std::int32_t& score = run.player.score;
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  score = score > kMax - points ? kMax : score + points;
+}
+
+void completeZoneSet(Run& run) {
+  clearProgress(run, run.player.progressRecord);
+  clearScreen(run);
+  showScreen(run, "QX.MOD", "QX16.ANS");
+  flushInput(run);
+  waitKey(run);
+  addPoints(run, kCompletionBonus);
+  run.game.gameResult = kGameOver;
+  run.game.level = 1;
+}
+
+// The room pictures of the chooser: rooms 1..3, 4..6 and 7..9 in rows of
+// three, each nine columns by three rows.
+int roomColumn(int room) { return 25 + 11 * ((room - 1) % 3); }
+int roomTopRow(int room) { return 11 + 4 * ((room - 1) / 3); }
+
+void markSolved(Run& run) {
+  std::string& progress = run.player.progress[static_cast<size_t>(run.game.level - 1)];
+  if (progress.size() < 10) progress.resize(10, ' ');
+  progress[static_cast<size_t>(run.game.room - 1)] = '1';
+}
+
+}  // namespace
+
+void findLevel(Run& run) {
+  GameState& game = run.game;
+  for (int level = 1;; ++level) {
+    safePoint(run);
+    int solved = 0;
+    for (int room = 1; room <= kRoomsPerLevel; ++room) solved += roomSolved(run, level, room);
+    if (solved < kRoomsPerLevel) {
+      game.level = level;
+      return;
+    }
+    if (level >= game.levelCount || level >= kMostLevels) {
+      completeZoneSet(run);
+      return;
+    }
+  }
+}
+
+void chooseRoom(Run& run) {
+  GameState& game = run.game;
+  game.roomStartScore = run.player.score;
+  sendText(run, "`7");
+  clearScreen(run);
+  showScreen(run, "QX.MOD", "QX4.ANS");
+  moveCursor(run, centreColumn(stripColourCodes(game.zoneSetTitle)), 8);
+  sendText(run, game.zoneSetTitle);
+  moveCursor(run, 53, 9);
+  sendText(run, "`$ " + std::to_string(game.level));
+  for (int room = 1; room <= kRoomsPerLevel; ++room) {
+    if (!roomSolved(run, game.level, room)) continue;
+    setColour(run, 15, 0);
+    for (int row = roomTopRow(room); row < roomTopRow(room) + 3; ++row) {
+      moveCursor(run, roomColumn(room), row);
+      sendText(run, std::string(9, ' '));
+    }
+  }
+  for (;;) {
+    safePoint(run);
+    moveCursor(run, 55, 23);
+    sendText(run, "`%");
+    std::string key = waitKey(run);
+    if (key == kEscape) {
+      game.gameResult = kLeftRoomChooser;
+      return;
+    }
+    int room = digitValue(key);
+    if (room < 1 || room > kRoomsPerLevel || roomSolved(run, game.level, room)) continue;
+    game.room = room;
+    return;
+  }
+}
+
+void playRoom(Run& run) {
+  GameState& game = run.game;
+  for (;;) {
+    safePoint(run);
+    moveCursor(run, 76, 21);
+    setColour(run, 0, 7);
+    std::string key = waitKey(run);
+    if (key == kEscape) {
+      recordScore(run);
+      hangUp(run);
+    } else if (key == "3") {
+      drawPlayScreen(run);
+    } else if (key == "2") {
+      run.player.score = game.roomStartScore;
+      game.gameResult = kRestartRoom;
+      return;
+    } else if (key == "4") {
+      sendText(run, "`7");
+      recordScore(run);
+      game.gameResult = kGameOver;
+      return;
+    } else if (key == "1") {
+      showScreen(run, "QX.MOD", "I1.ANS");
+      drawPlayScreen(run);
+    } else {
+      // Only the pass that follows a shift ends the room: the outcome of an
+      // earlier pass (the first drawing, a redraw) must not be taken for it
+      // when the key shifts nothing.
+      game.gameResult = kNothing;
+      applyShift(run, key);
+      if (game.gameResult == kGameOver || game.gameResult == kRoomSolved) return;
+    }
+  }
+}
+
+void playGame(Run& run) {
+  GameState& game = run.game;
+  run.player.score = 0;
+  for (;;) {
+    safePoint(run);
+    run.session.errorContext = "Error searching for Level #";
+    game.gameResult = kNothing;
+    findLevel(run);
+    if (game.gameResult == kGameOver) {
+      recordScore(run);
+      return;
+    }
+
+    game.gameResult = kNothing;
+    chooseRoom(run);
+    if (game.gameResult == kLeftRoomChooser) {
+      game.gameResult = kNothing;
+      recordScore(run);
+      return;
+    }
+
+    game.roomNumber = 9 * game.level + game.room - 9;
+    loadRoom(run, game.roomNumber);
+    drawPlayScreen(run);
+    playRoom(run);
+
+    if (game.gameResult == kGameOver) return;  // the score was offered
+    if (game.gameResult == kRoomSolved) {
+      markSolved(run);
+      writeProgress(run, run.player.progressRecord, run.player.alias, run.player.progress);
+    }
+  }
+}
+
+}  // namespace qubix
