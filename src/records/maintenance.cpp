@@ -52,8 +52,8 @@ void retireProgress(Run& run, const std::string& alias) {
   for (const ZoneSet& set : run.session.zoneSets) {
     p.progressFile = set.progressFile;
     auto lock = run.io.files.lock(p.progressFile);
-    searchProgress(run, readRecordFile(run, p.progressFile, progress::kLength), alias);
-    if (!p.foundName.empty()) run.io.files.writeRecord(p.progressFile, p.freeSlot, deleted);
+    if (searchProgress(run, readRecordFile(run, p.progressFile, progress::kLength), alias))
+      run.io.files.writeRecord(p.progressFile, p.freeSlot, deleted);
   }
 }
 

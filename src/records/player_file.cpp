@@ -90,7 +90,7 @@ int addPlayer(Run& run, const std::string& bbsName, const std::string& alias) {
   return n;
 }
 
-void searchProgress(Run& run, const std::string& data, const std::string& alias) {
+bool searchProgress(Run& run, const std::string& data, const std::string& alias) {
   PlayerState& p = run.player;
   p.foundName = "";
   std::string key = upperCase(alias);
@@ -109,9 +109,9 @@ void searchProgress(Run& run, const std::string& data, const std::string& alias)
     if (freeProgressSlot(record)) {
       p.foundName = "";
       p.freeSlot = static_cast<int>(n);
-      return;
+      return false;
     }
-    if (found) return;
+    if (found) return true;
   }
 }
 

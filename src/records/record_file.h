@@ -139,7 +139,8 @@ long recordsIn(const std::string& data, int length);
 std::string recordOf(const std::string& data, long n, int length);
 
 // The search of findProgress on a progress file's bytes: sets foundName,
-// freeSlot and, when the alias is found, the progress strings.
-void searchProgress(Run& run, const std::string& data, const std::string& alias);
+// freeSlot and, when the alias is found, the progress strings. True when the
+// alias was found (foundName alone cannot tell for the empty alias).
+bool searchProgress(Run& run, const std::string& data, const std::string& alias);
 
 }  // namespace qubix

@@ -1,0 +1,278 @@
+// The daily event: every entry's absence count rises by one, players away
+// for sixteen events are retired together with the progress records the
+// search finds, the date is rewritten first, and the event runs once a day.
+
+#include "records/maintenance.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "records/player_file.h"
+#include "session/exits.h"
+#include "support/test_door.h"
+
+namespace qubix {
+namespace {
+
+using test::TestDoor;
+using test::visible;
+
+const std::string kToday = "12-20-2026";  // the fake clock's date
+
+std::string pad(const std::string& text, size_t width) {
+  std::string out = text.substr(0, width);
+  out.resize(width, ' ');
+  return out;
+}
+
+std::string entry(const std::string& bbs, const std::string& alias, const std::string& count,
+                  const std::string& date = "11-30-2026", const std::string& rest = "",
+                  const std::string& filler = std::string(2, '\0')) {
+  return pad(bbs, 20) + pad(alias, 20) + pad(date, 10) + pad(count, 1) + pad(rest, 27) + filler;
+}
+
+std::string progressRecord(const std::string& alias, const std::string& level1 = "") {
+  return pad(alias, 20) + pad(level1, 10) + std::string(90, ' ') + std::string(120, ' ');
+}
+
+const std::string kDeletedProgress = pad("DELETED", 240);
+
+struct Door : TestDoor {
+  Door() {
+    connectCaller();
+    dir.write("TheDate.Dat", "12-19-2026\r\n");
+    run.session.zoneSets = {{"`%First", "FIRST.DAT", "FIRST.SAV"},
+                            {"`%Second", "SECOND.DAT", "SECOND.SAV"}};
+  }
+  std::string players() { return dir.read("PLAYERS.DAT"); }
+  RunEnd event(double keyAt = 1.0) {
+    console.type("k", keyAt);
+    return finish([&] { dailyMaintenance(run); });
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Absence counts
+
+struct CountCase {
+  const char* name;
+  std::string before;  // byte 51
+  std::string after;   // "" when retired
+};
+
+class CountTest : public testing::TestWithParam<CountCase> {};
+
+TEST_P(CountTest, RisesByOneOrRetires) {
+  const CountCase& c = GetParam();
+  Door door;
+  std::string other = entry("Steady Caller", "Steady", "0");
+  door.dir.write("PLAYERS.DAT", entry("Some Caller", "Somebody", c.before) + other);
+  ASSERT_EQ(door.event().why, "returned");
+  std::string after = door.players();
+  ASSERT_EQ(after.size(), 160u);
+  std::string expected = c.after.empty() ? pad("DELETED", 78) + std::string(2, '\0')
+                                         : entry("Some Caller", "Somebody", c.after);
+  EXPECT_EQ(visible(after.substr(0, 80)), visible(expected));
+  EXPECT_EQ(after.substr(80), entry("Steady Caller", "Steady", "1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CountTest,
+    testing::Values(CountCase{"Zero", "0", "1"}, CountCase{"Eight", "8", "9"},
+                    CountCase{"NineToA", "9", "A"}, CountCase{"EToF", "E", "F"},
+                    CountCase{"FRetires", "F", ""}, CountCase{"LowerCaseA", "a", "B"},
+                    CountCase{"LowerCaseE", "e", "F"}, CountCase{"LowerCaseFRetires", "f", ""},
+                    CountCase{"Blank", " ", "1"}, CountCase{"LetterAfterF", "G", "1"},
+                    CountCase{"ZeroByte", std::string(1, '\0'), "1"},
+                    CountCase{"Punctuation", "*", "1"}),
+    [](const testing::TestParamInfo<CountCase>& i) { return std::string(i.param.name); });
+
+TEST(DailyMaintenance, RewritesTheFieldsAndBlanksTheRestOfEveryEntry) {
+  Door door;
+  std::string junk = "left over junk in the blanks";
+  door.dir.write("PLAYERS.DAT", entry("Some Caller", "Somebody", "3", "07-04-2026", junk, "ab"));
+  ASSERT_EQ(door.event().why, "returned");
+  EXPECT_EQ(door.players(), entry("Some Caller", "Somebody", "4", "07-04-2026", "", "ab"));
+}
+
+TEST(DailyMaintenance, CountsEveryEntryOfALargeFile) {
+  Door door;
+  std::string bytes;
+  const int entries = 250;  // well past any fixed limit
+  for (int n = 0; n < entries; ++n)
+    bytes += entry("Caller " + std::to_string(n), "Alias " + std::to_string(n), n % 2 ? "F" : "2");
+  door.dir.write("PLAYERS.DAT", bytes);
+  RunEnd end = door.event();
+  EXPECT_EQ(end.why, "returned") << "the event ends with the key wait, not the run";
+  std::string after = door.players();
+  ASSERT_EQ(after.size(), bytes.size());
+  for (int n = 0; n < entries; ++n) {
+    std::string record = after.substr(static_cast<size_t>(n) * 80, 80);
+    if (n % 2)
+      ASSERT_EQ(record.substr(0, 78), pad("DELETED", 78)) << "entry " << n + 1;
+    else
+      ASSERT_EQ(record.substr(50, 1), "3") << "entry " << n + 1;
+  }
+  EXPECT_NE(door.link.sent.find("is finished!"), std::string::npos);
+}
+
+// The zero bytes that complete a short entry are not blanks: they stay in
+// the fields, and the entry is written whole.
+TEST(DailyMaintenance, AShortLastEntryIsCompletedWithZeroBytesAndCounted) {
+  Door door;
+  door.dir.write("PLAYERS.DAT", entry("Full Entry", "Full", "1") + pad("Cut Off", 30));
+  ASSERT_EQ(door.event().why, "returned");
+  std::string after = door.players();
+  ASSERT_EQ(after.size(), 160u);
+  EXPECT_EQ(visible(after.substr(80)),
+            visible(pad("Cut Off", 30) + std::string(20, '\0') + "1" + pad("", 27) +
+                    std::string(2, '\0')));
+}
+
+// ---------------------------------------------------------------------------
+// Retiring
+
+TEST(DailyMaintenance, RetiringFreesTheProgressRecordsTheSearchFinds) {
+  Door door;
+  door.dir.write("PLAYERS.DAT",
+                 entry("Gone Caller", "`%Gone", "F") + entry("Stay Caller", "Stay", "1"));
+  door.dir.write("FIRST.SAV", progressRecord("Stay", "1") + progressRecord("`%gONE", "11") +
+                                  progressRecord("Other"));
+  // In the second set the retired player lies behind a free slot: the search
+  // stops there and the record stays.
+  std::string second =
+      progressRecord("Stay") + progressRecord("DELETED") + progressRecord("`%Gone", "111");
+  door.dir.write("SECOND.SAV", second);
+  ASSERT_EQ(door.event().why, "returned");
+  EXPECT_EQ(door.dir.read("FIRST.SAV"),
+            progressRecord("Stay", "1") + kDeletedProgress + progressRecord("Other"));
+  EXPECT_EQ(door.dir.read("SECOND.SAV"), second);
+  EXPECT_EQ(door.players().substr(0, 78), pad("DELETED", 78));
+  EXPECT_EQ(door.players().substr(80), entry("Stay Caller", "Stay", "2"));
+}
+
+TEST(DailyMaintenance, AFreedEntryIsTheNextSignUpsSlot) {
+  Door door;
+  door.dir.write("PLAYERS.DAT", entry("First", "One", "1") + entry("Second", "Two", "F") +
+                                    entry("Third", "Three", "F"));
+  ASSERT_EQ(door.event().why, "returned");
+  EXPECT_EQ(addPlayer(door.run, "Newcomer", "Fresh"), 2);
+}
+
+// A freed entry reads "DELETED" with an empty alias; it counts up like any
+// other, and its retiring search only matches a progress record of blanks.
+TEST(DailyMaintenance, FreedEntriesCountUpAndAreFreedAgain) {
+  Door door;
+  std::string freed = pad("DELETED", 78) + std::string(2, '\0');
+  door.dir.write("PLAYERS.DAT", freed);
+  door.dir.write("FIRST.SAV", progressRecord("Ann") + std::string(240, ' ') + progressRecord("Bob"));
+  ASSERT_EQ(door.event().why, "returned");
+  EXPECT_EQ(door.players(), pad("DELETED", 50) + "1" + pad("", 27) + std::string(2, '\0'));
+  for (int day = 21; day <= 35; ++day) {
+    door.clock.dateText = "12-" + std::to_string(day) + "-2026";
+    ASSERT_EQ(door.event(door.clock.now + 1).why, "returned");
+  }
+  EXPECT_EQ(door.players(), freed);
+  EXPECT_EQ(door.dir.read("FIRST.SAV"), progressRecord("Ann") + kDeletedProgress + progressRecord("Bob"));
+}
+
+TEST(DailyMaintenance, TheCallerStampedAtStartUpEndsWithOne) {
+  Door door;
+  door.dir.write("PLAYERS.DAT", entry("Early Bird", "Bird", "E"));
+  ASSERT_EQ(lookupPlayer(door.run, "Early Bird", 1), "Bird");
+  ASSERT_EQ(door.event().why, "returned");
+  EXPECT_EQ(door.players(), entry("Early Bird", "Bird", "1", kToday));
+}
+
+// ---------------------------------------------------------------------------
+// The date, the screen and the key wait
+
+TEST(DailyMaintenance, WithNoPlayersOnlyRewritesTheDateAndShowsItsMessages) {
+  Door door;
+  door.console.typeEach("early");  // typed ahead: flushed before the last wait
+  RunEnd end = door.event(4.0);
+  ASSERT_EQ(end.why, "returned");
+  EXPECT_DOUBLE_EQ(door.clock.now, 4.0) << "waited for the fresh key";
+  EXPECT_EQ(door.dir.read("TheDate.Dat"), kToday + "\r\n");
+  EXPECT_EQ(door.players(), "");
+  std::string bar = std::string(70, '-');
+  std::string sent = door.link.sent;
+  size_t a = sent.find(bar);
+  size_t b = sent.find(" Qubix Daily Event!  Please Wait While Maintenance is performed.\r\n");
+  size_t c = sent.find(bar + "\r\n\r\n", b);
+  size_t d = sent.find(" Maintenance for 12-20-2026 is finished!\r\n\r\n");
+  size_t e = sent.find(">> ");
+  size_t f = sent.find("Press any key to continue ");
+  ASSERT_NE(a, std::string::npos);
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, c);
+  EXPECT_LT(c, d);
+  EXPECT_LT(d, e);
+  EXPECT_LT(e, f);
+  EXPECT_NE(sent.find("\x1b[2J"), std::string::npos) << "the screen was cleared";
+}
+
+TEST(DailyMaintenance, TheDateIsRewrittenBeforeAnyEntry) {
+  Door door;
+  door.dir.write("PLAYERS.DAT", entry("Some Caller", "Somebody", "F"));
+  // The retiring search fails on an unreadable progress file: the event stops
+  // half-way, and must not run again today.
+  std::filesystem::create_directory(door.dir.file("FIRST.SAV"));
+  door.run.session.errorContext = "Error reading QUBIX.DAT";
+  RunEnd end = door.event();
+  EXPECT_EQ(end.status, 1);
+  EXPECT_EQ(end.message, "Error reading QUBIX.DAT");
+  EXPECT_EQ(door.dir.read("TheDate.Dat"), kToday + "\r\n");
+  EXPECT_EQ(door.players(), entry("Some Caller", "Somebody", "F")) << "left as it was";
+  EXPECT_FALSE(door.run.session.inFileOperation);
+}
+
+TEST(DailyMaintenance, DoesNothingWhenTodaysEventHasRun) {
+  Door door;
+  door.dir.write("TheDate.Dat", kToday + "\r\n");
+  std::string bytes = entry("Some Caller", "Somebody", "3");
+  door.dir.write("PLAYERS.DAT", bytes);
+  RunEnd end = door.finish([&] { dailyMaintenance(door.run); });
+  ASSERT_EQ(end.why, "returned");
+  EXPECT_EQ(door.players(), bytes);
+  EXPECT_EQ(door.link.sent, "");
+}
+
+struct DateCase {
+  const char* name;
+  std::string content;
+};
+
+class DateTest : public testing::TestWithParam<DateCase> {};
+
+TEST_P(DateTest, AnyOtherDateFileMeansTheEventRuns) {
+  Door door;
+  door.dir.write("TheDate.Dat", GetParam().content);
+  door.dir.write("PLAYERS.DAT", entry("Some Caller", "Somebody", "3"));
+  ASSERT_EQ(door.event().why, "returned");
+  EXPECT_EQ(door.players().substr(50, 1), "4");
+  EXPECT_EQ(door.dir.read("TheDate.Dat"), kToday + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DateTest,
+                         testing::Values(DateCase{"Yesterday", "12-19-2026\r\n"},
+                                         DateCase{"TrailingBlank", kToday + " \r\n"},
+                                         DateCase{"LoneLineFeed", "01-01-2000\n"},
+                                         DateCase{"Empty", ""}),
+                         [](const testing::TestParamInfo<DateCase>& i) {
+                           return std::string(i.param.name);
+                         });
+
+TEST(DailyMaintenance, TodayOnALineEndedByALoneLineFeedCountsAsRun) {
+  Door door;
+  door.dir.write("TheDate.Dat", kToday + "\n");
+  door.dir.write("PLAYERS.DAT", entry("Some Caller", "Somebody", "3"));
+  ASSERT_EQ(door.finish([&] { dailyMaintenance(door.run); }).why, "returned");
+  EXPECT_EQ(door.players().substr(50, 1), "3");
+}
+
+}  // namespace
+}  // namespace qubix
