@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "session/exits.h"
@@ -44,6 +45,7 @@ struct KeyCase {
   std::string sent;  // echoed to the caller
   std::string shown; // first characters of local row 1
 };
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class KeyTest : public testing::TestWithParam<KeyCase> {};
 
@@ -89,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CallerEscapeOneByteAtATime", [](Door& d) { d.link.receive("\x1b[A"); }, "\x1b",
                 kNothing, kNothing},
         KeyCase{"WaitsForALateKey", [](Door& d) { d.link.receive("z", 42.0); }, "z", "z", "z"}),
-    [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<KeyCase>& p) { return std::string(p.param.name); });
 
 TEST(WaitKey, CallerCursorKeyArrivesOneByteEachCall) {
   Door door;
@@ -128,6 +130,7 @@ struct IdleCase {
   double keyAt;  // < 0: no key at all
   bool hangsUp;
 };
+void PrintTo(const IdleCase& c, std::ostream* os) { *os << c.name; }
 
 class WaitKeyIdle : public testing::TestWithParam<IdleCase> {};
 
@@ -158,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(IdleCase{"NoKey", -1, true}, IdleCase{"KeyAt100", 100, false},
                     IdleCase{"KeyAtExactly120", 120, false}, IdleCase{"KeyAt120AndAHalf", 120.5, true},
                     IdleCase{"KeyAt200", 200, true}),
-    [](const testing::TestParamInfo<IdleCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<IdleCase>& p) { return std::string(p.param.name); });
 
 TEST(WaitKey, KeyEveryHundredSecondsNeverHangsUp) {
   Door door;
@@ -321,6 +324,7 @@ struct WrapCase {
   std::string key;
   bool wraps;
 };
+void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.name; }
 
 class ChatWrap : public testing::TestWithParam<WrapCase> {};
 
@@ -353,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WrapCase{"LetterReachingColumn78", 77, "x", true},
                     WrapCase{"EnterAnywhere", 10, "\r", true},
                     WrapCase{"TabAt65", 65, "\t", false}),
-    [](const testing::TestParamInfo<WrapCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<WrapCase>& p) { return std::string(p.param.name); });
 
 TEST(Chat, TwoIdleMinutesInChatHangUp) {
   Door door;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,7 @@ struct LineCase {
   std::vector<Input> inputs;
   std::string text;  // the line returned
 };
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 class EditLine : public testing::TestWithParam<LineCase> {};
 
@@ -108,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                  10,
                  {caller("a\x90\x98\x9B\x9D\x9E\x9F\xFF" "b\r", 1)},
                  "ab"}),
-    [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<LineCase>& p) { return std::string(p.param.name); });
 
 TEST(EditLineEcho, BlockCursorEchoAndErase) {
   Door door;
@@ -172,6 +174,7 @@ struct IdleCase {
   double lastKeyAt;  // Enter arrives then
   bool hangsUp;
 };
+void PrintTo(const IdleCase& c, std::ostream* os) { *os << c.name; }
 
 class EditLineIdle : public testing::TestWithParam<IdleCase> {};
 
@@ -199,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(IdleCase{"EnterAfter119Seconds", 119.5, false},
                     IdleCase{"EnterAfterExactly120", 120, true},
                     IdleCase{"EnterAfter150", 150, true}),
-    [](const testing::TestParamInfo<IdleCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<IdleCase>& p) { return std::string(p.param.name); });
 
 TEST(EditLine, LostCarrierHangsUp) {
   Door door;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "session/exits.h"
@@ -31,6 +32,7 @@ struct ScreenCase {
   std::string screen;   // asked for
   std::string sent;     // what reaches the caller
 };
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 
 class ShowScreen : public testing::TestWithParam<ScreenCase> {};
 
@@ -71,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "top\r\n%A\r\nx\r\n"},
         ScreenCase{"MissingScreenShowsNothing", "%A\r\nx\r\n%ESC\r\n", "Q", ""},
         ScreenCase{"EmptyLibrary", "", "A", ""}),
-    [](const testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ScreenCase>& p) { return std::string(p.param.name); });
 
 TEST(ShowScreenCommands, KeyWaitsEchoesAndClears) {
   Door door;

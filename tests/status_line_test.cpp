@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "session/exits.h"
@@ -120,6 +121,7 @@ struct LineCase {
   std::string alias, bbsName;
   std::string aliasShown, nameShown, timeShown;  // padded to 20, 22 and 9
 };
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 class StatusLine : public testing::TestWithParam<LineCase> {};
 
@@ -148,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "0:00     "},
         LineCase{"MoreThanTwoHours", 0, 125, "Z", "B", "Z                   ",
                  "B                     ", "125:00   "}),
-    [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<LineCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace qubix
