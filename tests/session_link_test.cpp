@@ -1,0 +1,739 @@
+// The session link: node configuration, the four drop files, the modem link
+// settings and the link report, and the local session prompt.
+
+#include "session/session_link.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+
+#include "session/exits.h"
+#include "support/test_door.h"
+
+// Node configurations are written with designated initializers that name
+// only the lines a case changes.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace qubix {
+namespace {
+
+using test::TestDoor;
+
+const std::string kDropFiles = std::string(QUBIX_SOURCE_DIR) + "/tests/data/dropfiles/";
+
+std::vector<std::string> fixtureLines(const std::string& name) {
+  std::ifstream in(kDropFiles + name, std::ios::binary);
+  EXPECT_TRUE(in.good()) << "missing fixture " << name;
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string joinLines(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
+  std::string text;
+  for (const std::string& line : lines) text += line + end;
+  return text;
+}
+
+// The node configuration, line by line.
+struct NodeConfig {
+  std::string path;
+  std::string format = "N81";
+  std::string irq = "0";
+  std::string flow = "0";
+  std::string keepSpeed = "0";
+  std::string fossil = "0";
+  std::optional<std::string> device;  // line 7
+
+  std::string text() const {
+    std::vector<std::string> lines{path, format, irq, flow, keepSpeed, fossil};
+    if (device) lines.push_back(*device);
+    return joinLines(lines);
+  }
+};
+
+// A door on node 1 with the sample drop files at hand.
+struct Door {
+  TestDoor door;
+  Run& run = door.run;
+
+  Door() { run.session.node = 1; }
+
+  // Writes a sample drop file into the door folder, with lines replaced
+  // (line number from 1 to its new text) and cut to lineCount lines when
+  // given.
+  void writeDropFile(const std::string& fixture, const std::map<int, std::string>& edits = {},
+                     std::optional<size_t> lineCount = {}, const std::string& asName = "",
+                     const std::string& end = "\r\n") {
+    std::vector<std::string> lines = fixtureLines(fixture);
+    for (const auto& [line, text] : edits) {
+      if (lines.size() < static_cast<size_t>(line)) lines.resize(static_cast<size_t>(line));
+      lines[static_cast<size_t>(line - 1)] = text;
+    }
+    if (lineCount) lines.resize(*lineCount);
+    door.dir.write(asName.empty() ? fixture : asName, joinLines(lines, end));
+  }
+
+  void writeConfig(const NodeConfig& config) { door.dir.write("QUBIX.1", config.text()); }
+
+  RunEnd open() { return door.finish([&] { openSession(run); }); }
+
+  // Opens a session that must come up.
+  void openOk() {
+    RunEnd end = open();
+    ASSERT_EQ(end.why, "returned") << end.message;
+  }
+
+  bool screenShows(const std::string& text) const {
+    for (int row = 1; row <= kScreenRows; ++row)
+      if (door.console.model.rowText(row).rfind(text, 0) == 0) return true;
+    return false;
+  }
+};
+
+class SessionLink : public ::testing::Test, public Door {};
+
+// ---------------------------------------------------------------------------
+
+struct PositionCase {
+  std::string path;
+  int k;
+  std::string position;
+  int clampedK;
+};
+
+TEST(DropFieldPosition, FindsTheTypeInThePathAndClampsTheField) {
+  const PositionCase cases[] = {
+      {"C:\\BBS\\DOOR.SYS", 1, "10 01 25", 1},
+      {"c:\\bbs\\door.sys", 4, "20 01 02 GR RIP", 4},
+      {"/bbs/node1/DORINFO1.DEF", 2, "04 04 02", 2},
+      {"CALLINFO.BBS", 5, "31 01 08", 5},
+      {"chain.txt", 3, "00 00 0", 3},
+      {"CHAIN.TXT", 2, "21 01 2", 2},
+      // A later match in the order of the table wins.
+      {"C:\\CHAIN\\DOOR.SYS", 1, "02 01 25", 1},
+      {"/doors/DORINFO/CALLINFO.BBS", 1, "07 01 25", 1},
+      {"CALLINFO/DOOR.SYS", 3, "19 01 06", 3},
+      // Field numbers outside 1..5 are clamped, and the clamped one is kept.
+      {"DOOR.SYS", 0, "10 01 25", 1},
+      {"DOOR.SYS", -7, "10 01 25", 1},
+      {"DOOR.SYS", 6, "02 01 07", 5},
+      {"DORINFO1.DEF", 32767, "05 01 07", 5},
+      // Nothing of the four names.
+      {"C:\\BBS\\USERS.BBS", 1, "*", 1},
+      {"DOORSYS", 2, "*", 2},
+      {"DOOR SYS", 2, "*", 2},
+      {"", 9, "*", 5},
+  };
+  for (const PositionCase& c : cases) {
+    SCOPED_TRACE(c.path + " field " + std::to_string(c.k));
+    int k = c.k;
+    EXPECT_EQ(dropFieldPosition(c.path, k), c.position);
+    EXPECT_EQ(k, c.clampedK);
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+struct DropCase {
+  std::string label;
+  std::string fixture;
+  std::map<int, std::string> edits;
+  std::string keepSpeed, fossil;
+  std::string name;
+  int port, minutes, seconds, graphics;
+  std::int32_t reported, linkSpeed;
+};
+
+TEST(SessionLinkTable, ReadsEachDropFileType) {
+  const DropCase cases[] = {
+      {"DOOR.SYS direct", "DOOR.SYS", {}, "0", "0", "JOHN DOE", 2, 45, 0, 1, 19200, 19200},
+      {"DOOR.SYS FOSSIL", "DOOR.SYS", {}, "0", "1", "JOHN DOE", 2, 45, 0, 1, 19200, 19200},
+      {"DOOR.SYS speed kept", "DOOR.SYS", {}, "1", "0", "JOHN DOE", 2, 45, 0, 1, 19200, 0},
+      // Keeping the speed is for a UART driven directly only.
+      {"DOOR.SYS FOSSIL speed kept", "DOOR.SYS", {}, "1", "1", "JOHN DOE", 2, 45, 0, 1, 19200,
+       19200},
+      {"DOOR.SYS 57600 direct", "DOOR.SYS", {{2, "57600"}}, "0", "0", "JOHN DOE", 2, 45, 0, 1,
+       57600, 57600},
+      {"DOOR.SYS no graphics", "DOOR.SYS", {{20, "NG"}}, "0", "0", "JOHN DOE", 2, 45, 0, 0, 19200,
+       19200},
+      {"DOOR.SYS RIP", "DOOR.SYS", {{20, "RIP"}}, "0", "0", "JOHN DOE", 2, 45, 0, 1, 19200, 19200},
+      {"DOOR.SYS graphics in lower case", "DOOR.SYS", {{20, "gr"}}, "0", "0", "JOHN DOE", 2, 45, 0,
+       1, 19200, 19200},
+      {"DOOR.SYS empty graphics field", "DOOR.SYS", {{20, ""}}, "0", "0", "JOHN DOE", 2, 45, 0, 1,
+       19200, 19200},
+      {"DOOR.SYS name cut to 25", "DOOR.SYS", {{10, "  ALEXANDRA MONTGOMERY-FITZWILLIAM"}}, "0",
+       "0", "ALEXANDRA MONTGOMERY-FI", 2, 45, 0, 1, 19200, 19200},
+      {"DOOR.SYS over 180 minutes", "DOOR.SYS", {{19, "999"}}, "0", "0", "JOHN DOE", 2, 180, 0, 1,
+       19200, 19200},
+      {"DOOR.SYS minutes not a number", "DOOR.SYS", {{19, "lots"}}, "0", "0", "JOHN DOE", 2, 0, 0,
+       1, 19200, 19200},
+      {"DOOR.SYS blank minutes line", "DOOR.SYS", {{19, ""}}, "0", "0", "JOHN DOE", 2, 0, 0, 1,
+       19200, 19200},
+      {"DOOR.SYS blanks before the minutes", "DOOR.SYS", {{19, "   12 min"}}, "0", "0",
+       "JOHN DOE", 2, 12, 0, 1, 19200, 19200},
+      {"DOOR.SYS speed with text", "DOOR.SYS", {{2, "14400 baud"}}, "0", "1", "JOHN DOE", 2, 45, 0,
+       1, 14400, 19200},
+      {"DOOR.SYS speed not a number", "DOOR.SYS", {{2, "FAST"}}, "0", "1", "JOHN DOE", 2, 45, 0, 1,
+       0, 0},
+      {"DOOR.SYS port 10", "DOOR.SYS", {{1, "COM10:"}}, "0", "0", "JOHN DOE", 10, 45, 0, 1, 19200,
+       19200},
+      {"DORINFO", "DORINFO1.DEF", {}, "0", "0", "JANE SMITH", 1, 60, 0, 1, 19200, 19200},
+      {"DORINFO last name with blanks", "DORINFO1.DEF", {{7, "  JANE  "}, {8, "  VAN DYKE  "}},
+       "0", "0", "JANE   VAN DYKE", 1, 60, 0, 1, 19200, 19200},
+      {"DORINFO without graphics", "DORINFO1.DEF", {{10, "0"}}, "0", "1", "JANE SMITH", 1, 60, 0,
+       0, 19200, 19200},
+      {"DORINFO speed 2400 FOSSIL", "DORINFO1.DEF", {{5, "2400 BAUD,N,8,1"}}, "0", "1",
+       "JANE SMITH", 1, 60, 0, 1, 2400, 2400},
+      // CHAIN has no minutes field: always 15 minutes 30 seconds.
+      {"CHAIN", "CHAIN.TXT", {}, "0", "0", "MARK JONES", 1, 15, 30, 1, 2400, 2400},
+      {"CHAIN without ANSI", "CHAIN.TXT", {{14, "0"}}, "0", "0", "MARK JONES", 1, 15, 30, 0, 2400,
+       2400},
+      {"CHAIN port with blanks", "CHAIN.TXT", {{21, " 3"}}, "0", "0", "MARK JONES", 3, 15, 30, 1,
+       2400, 2400},
+      {"CALLINFO", "CALLINFO.BBS", {}, "0", "1", "CAROL WHITE", 1, 44, 0, 1, 2400, 2400},
+      {"CALLINFO mono", "CALLINFO.BBS", {{6, "MONO"}}, "0", "0", "CAROL WHITE", 1, 44, 0, 0, 2400,
+       2400},
+      {"CALLINFO colour word in part", "CALLINFO.BBS", {{6, "COL"}}, "0", "0", "CAROL WHITE", 1,
+       44, 0, 1, 2400, 2400},
+  };
+  for (const DropCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    Door d;
+    d.writeDropFile(c.fixture, c.edits);
+    d.writeConfig({.path = c.fixture, .keepSpeed = c.keepSpeed, .fossil = c.fossil});
+    d.openOk();
+    const SessionState& s = d.run.session;
+    EXPECT_EQ(s.bbsName, c.name);
+    EXPECT_EQ(s.port, c.port);
+    EXPECT_EQ(s.limitMinutes, c.minutes);
+    EXPECT_EQ(s.limitSeconds, c.seconds);
+    EXPECT_EQ(s.sessionEnd,
+              static_cast<std::int32_t>(d.door.clock.timeOfDay()) + 60 * c.minutes + c.seconds);
+    EXPECT_EQ(s.graphics, c.graphics);
+    EXPECT_EQ(s.reportedSpeed, c.reported);
+    EXPECT_EQ(s.serial.speed, c.linkSpeed);
+    EXPECT_EQ(d.door.link.lastSettings.speed, c.linkSpeed);
+    EXPECT_EQ(d.door.link.lastSettings.port, c.port);
+    EXPECT_TRUE(s.linkInUse);
+    EXPECT_TRUE(d.door.link.opened);
+    EXPECT_EQ(d.door.link.sent, "");
+  }
+}
+
+TEST(SessionLinkTable, FossilRoundsTheSpeedUpToOneTheDriverAccepts) {
+  const std::pair<std::string, std::int32_t> cases[] = {
+      {"19201", 38400}, {"57600", 38400}, {"115200", 38400}, {"19200", 19200}, {"9601", 19200},
+      {"9600", 9600},   {"4801", 9600},   {"2401", 4800},    {"2400", 2400},   {"1201", 2400},
+      {"301", 1200},    {"300", 300},     {"1", 300},        {"0", 0},         {"-2400", 0},
+  };
+  for (const auto& [reported, link] : cases) {
+    SCOPED_TRACE("reported " + reported);
+    Door d;
+    d.writeDropFile("DOOR.SYS", {{2, reported}});
+    d.writeConfig({.path = "DOOR.SYS", .fossil = "1"});
+    d.openOk();
+    EXPECT_EQ(d.door.link.lastSettings.speed, link);
+    EXPECT_EQ(d.run.session.reportedSpeed, std::stoi(reported));
+  }
+}
+
+struct FormatCase {
+  std::string line2;
+  int parity, dataBits, stopBits;
+};
+
+TEST_F(SessionLink, ReadsTheLineFormatOfTheNodeConfiguration) {
+  const FormatCase cases[] = {
+      {"N81", 0, 8, 1}, {"E71", 2, 7, 1}, {"e71", 2, 7, 1}, {"o72", 1, 7, 2},
+      {"O82", 1, 8, 2}, {"X91", 0, 8, 1}, {"E7", 2, 7, 0},  {"", 0, 8, 0},
+      {"n8x", 0, 8, 0}, {" E71", 0, 8, 7},
+  };
+  writeDropFile("DOOR.SYS");
+  for (const FormatCase& c : cases) {
+    SCOPED_TRACE("line 2 \"" + c.line2 + "\"");
+    writeConfig({.path = "DOOR.SYS", .format = c.line2});
+    openOk();
+    EXPECT_EQ(door.link.lastSettings.parity, c.parity);
+    EXPECT_EQ(door.link.lastSettings.dataBits, c.dataBits);
+    EXPECT_EQ(door.link.lastSettings.stopBits, c.stopBits);
+  }
+}
+
+TEST_F(SessionLink, PassesTheNodeConfigurationToTheLink) {
+  writeDropFile("DOOR.SYS");
+  writeConfig({.path = "DOOR.SYS", .irq = "5", .flow = "3", .fossil = "0"});
+  openOk();
+  const LinkSettings& l = door.link.lastSettings;
+  EXPECT_EQ(l.port, 2);
+  EXPECT_EQ(l.irq, 5);
+  EXPECT_EQ(l.flowControl, 3);
+  EXPECT_EQ(l.fossil, 0);
+  EXPECT_EQ(l.device, "");
+  EXPECT_EQ(run.session.serial.irq, 5);
+}
+
+TEST(SessionLinkTable, NumbersOnConfigurationLinesFollowTheNumericValueRules) {
+  struct NumberCase {
+    std::string irq, flow, keepSpeed, fossil;
+    int irqOut, flowOut, fossilOut;
+    std::int32_t speed;
+  };
+  const NumberCase cases[] = {
+      {"  7 ; the IRQ", "two", " 1.2", "0", 7, 0, 0, 0},
+      {"7", "3 both", "1", "", 7, 3, 0, 0},
+      {"", "", "", "x", 0, 0, 0, 19200},
+      // 0.6 rounds to 1: the FOSSIL driver is used and answers.
+      {"4", "1", "1", "0.6", 0x1954, 1, 1, 19200},
+      {"4", "-1", "0", "1 fossil", 0x1954, -1, 1, 19200},
+      {"99999999999", "+2", "2", "-1", 32767, 2, -1, 19200},
+      {"-99999999999", "\t2", "01", "2", -32768, 2, 2, 19200},
+  };
+  for (const NumberCase& c : cases) {
+    SCOPED_TRACE("lines 3 to 6: \"" + c.irq + "\" \"" + c.flow + "\" \"" + c.keepSpeed + "\" \"" +
+                 c.fossil + "\"");
+    Door d;
+    d.writeDropFile("DOOR.SYS");
+    d.writeConfig(
+        {.path = "DOOR.SYS", .irq = c.irq, .flow = c.flow, .keepSpeed = c.keepSpeed, .fossil = c.fossil});
+    d.openOk();
+    const LinkSettings& l = d.door.link.lastSettings;
+    EXPECT_EQ(d.run.session.serial.irq, c.irqOut);  // after the driver's answer
+    EXPECT_EQ(l.flowControl, c.flowOut);
+    EXPECT_EQ(l.fossil, c.fossilOut);
+    EXPECT_EQ(l.speed, c.speed);
+  }
+}
+
+TEST(SessionLinkTable, SeventhLineNamesTheDevice) {
+  struct DeviceCase {
+    std::optional<std::string> line7;
+    std::string device;
+    bool detached;
+  };
+  const DeviceCase cases[] = {
+      {std::nullopt, "", false},
+      {"", "", false},
+      {"   ", "", false},
+      {"/dev/ttyUSB0", "/dev/ttyUSB0", false},
+      {"  /dev/pts/7  ", "/dev/pts/7", false},
+      {"STDIO", "STDIO", true},
+      {"stdio", "stdio", true},
+      {" StdIo ", "StdIo", true},
+  };
+  for (const DeviceCase& c : cases) {
+    SCOPED_TRACE("line 7 " + c.line7.value_or("(none)"));
+    Door d;
+    d.writeDropFile("DOOR.SYS");
+    d.writeConfig({.path = "DOOR.SYS", .device = c.line7});
+    d.openOk();
+    EXPECT_EQ(d.door.link.lastSettings.device, c.device);
+    EXPECT_EQ(d.door.console.detached, c.detached);
+  }
+}
+
+TEST_F(SessionLink, StandardIoWithPortZeroStillHasNoModemLink) {
+  writeDropFile("DOOR.SYS", {{1, "COM0:"}});
+  writeConfig({.path = "DOOR.SYS", .device = "STDIO"});
+  openOk();
+  EXPECT_TRUE(door.console.detached);
+  EXPECT_FALSE(run.session.linkInUse);
+  EXPECT_FALSE(door.link.opened);
+}
+
+TEST_F(SessionLink, PortZeroGivesARemoteSessionWithoutModemLink) {
+  writeDropFile("DOOR.SYS", {{1, "COM0:"}});
+  writeConfig({.path = "DOOR.SYS", .fossil = "1"});
+  openOk();
+  EXPECT_EQ(run.session.port, 0);
+  EXPECT_FALSE(run.session.linkInUse);
+  EXPECT_FALSE(door.link.opened);
+  // Name and time still come from the drop file.
+  EXPECT_EQ(run.session.bbsName, "JOHN DOE");
+  EXPECT_EQ(run.session.limitMinutes, 45);
+  // No driver was asked, so there is no FOSSIL failure either.
+  EXPECT_EQ(door.dir.read("MODEM.1"), "JOHN DOE\r\n0\r\n0\r\n8\r\n0\r\n1\r\n19200\r\n0\r\n1\r\n19200\r\n");
+}
+
+TEST_F(SessionLink, ChainFolderMakesADoorSysPathAChainFile) {
+  // A drop file named like a DOS path; its CHAIN folder decides the type.
+  const std::string path = "C:\\CHAIN\\DOOR.SYS";
+  writeDropFile("CHAIN.TXT", {}, {}, path);
+  writeConfig({.path = path});
+  openOk();
+  EXPECT_EQ(run.session.bbsName, "MARK JONES");
+  EXPECT_EQ(run.session.limitMinutes, 15);
+  EXPECT_EQ(run.session.limitSeconds, 30);
+  EXPECT_EQ(run.session.reportedSpeed, 2400);
+}
+
+TEST_F(SessionLink, ReadsADropFileOutsideTheDoorFolder) {
+  std::filesystem::create_directories(door.dir.file("node1"));
+  writeDropFile("DOOR.SYS", {}, {}, "node1/door.sys");
+  const std::string path = door.dir.file("node1") + "/DOOR.SYS";
+  writeConfig({.path = "  " + path + "  "});
+  openOk();
+  EXPECT_EQ(run.session.bbsName, "JOHN DOE");
+  EXPECT_EQ(run.session.port, 2);
+}
+
+TEST_F(SessionLink, LinesMayEndWithLineFeedsAlone) {
+  writeDropFile("DORINFO1.DEF", {}, {}, "", "\n");
+  door.dir.write("QUBIX.1", "DORINFO1.DEF\nE71\n0\n1\n0\n1\n");
+  openOk();
+  EXPECT_EQ(run.session.bbsName, "JANE SMITH");
+  EXPECT_EQ(door.link.lastSettings.parity, 2);
+  EXPECT_EQ(door.link.lastSettings.fossil, 1);
+  EXPECT_EQ(door.link.lastSettings.flowControl, 1);
+}
+
+TEST(SessionLinkTable, SurvivesOddBytesInTheDropFile) {
+  struct OddCase {
+    std::string label;
+    std::map<int, std::string> edits;
+    std::string name;
+    int port;
+    std::int32_t speed;
+  };
+  const std::string longLine(100000, 'W');
+  const OddCase cases[] = {
+      {"NUL bytes in the name", {{10, std::string("JO\0N DOE", 8)}}, std::string("JO\0N DOE", 8),
+       2, 19200},
+      {"NUL as the port", {{1, std::string("COM\0:", 5)}}, "JOHN DOE", 0, 19200},
+      {"a very long name line", {{10, longLine}}, std::string(25, 'W'), 2, 19200},
+      {"a very long speed line", {{2, longLine}}, "JOHN DOE", 2, 0},
+      {"digits without end", {{2, std::string(400, '9')}}, "JOHN DOE", 2, 9999999},
+      {"a blank name", {{10, "      "}}, "", 2, 19200},
+      {"high bytes", {{10, "J\xd6RG M\xdcLLER"}}, "J\xd6RG M\xdcLLER", 2, 19200},
+      {"a carriage return inside", {{10, "JOHN\rDOE"}}, "JOHN\rDOE", 2, 19200},
+  };
+  for (const OddCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    Door d;
+    d.writeDropFile("DOOR.SYS", c.edits);
+    d.writeConfig({.path = "DOOR.SYS"});
+    d.openOk();
+    EXPECT_EQ(d.run.session.bbsName, c.name);
+    EXPECT_EQ(d.run.session.port, c.port);
+    EXPECT_EQ(d.run.session.reportedSpeed, c.speed);
+    EXPECT_EQ(d.run.session.linkInUse, c.port > 0);
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+struct FailureCase {
+  std::string label;
+  std::function<void(Door&)> setUp;
+  std::string message;
+};
+
+TEST(SessionLinkTable, EachFailureShowsItsMessageAndSendsNothing) {
+  const FailureCase cases[] = {
+      {"no node configuration", [](Door&) {}, "Missing: QUBIX.1"},
+      {"node configuration of node 12",
+       [](Door& t) {
+         t.run.session.node = 12;
+         t.door.dir.write("QUBIX.1", NodeConfig{.path = "DOOR.SYS"}.text());
+       },
+       "Missing: QUBIX.12"},
+      {"an empty node configuration", [](Door& t) { t.door.dir.write("QUBIX.1", ""); },
+       "Missing lines in QUBIX.1"},
+      {"five lines",
+       [](Door& t) {
+         t.writeDropFile("DOOR.SYS");
+         t.door.dir.write("QUBIX.1", "DOOR.SYS\r\nN81\r\n0\r\n0\r\n0\r\n");
+       },
+       "Missing lines in QUBIX.1"},
+      {"a node configuration that is a folder",
+       [](Door& t) { std::filesystem::create_directory(t.door.dir.file("QUBIX.1")); },
+       "Missing: QUBIX.1"},
+      // The type is checked before the other lines are read.
+      {"a path of no type",
+       [](Door& t) { t.door.dir.write("QUBIX.1", "C:\\BBS\\USERS.BBS\r\n"); },
+       "C:\\BBS\\USERS.BBS is not a valid drop file type."},
+      {"a blank path", [](Door& t) { t.writeConfig({.path = ""}); },
+       " is not a valid drop file type."},
+      {"a NUL in the path",
+       [](Door& t) {
+         t.writeDropFile("DOOR.SYS");
+         t.writeConfig({.path = std::string("DOOR.SYS\0X", 10)});
+       },
+       std::string("Where's DOOR.SYS\0X Door file?", 29)},
+      {"no drop file", [](Door& t) { t.writeConfig({.path = "DOOR.SYS"}); },
+       "Where's DOOR.SYS Door file?"},
+      {"a drop file in a missing folder",
+       [](Door& t) { t.writeConfig({.path = "/nonexistent/qubix/DORINFO1.DEF"}); },
+       "Where's /nonexistent/qubix/DORINFO1.DEF Door file?"},
+      {"a DOOR.SYS of 19 lines",
+       [](Door& t) {
+         t.writeDropFile("DOOR.SYS", {}, 19);
+         t.writeConfig({.path = "DOOR.SYS"});
+       },
+       "ErrPars DOOR.SYS."},
+      {"a DOOR.SYS of 19 lines and Ctrl+Z",
+       [](Door& t) {
+         t.writeDropFile("DOOR.SYS", {}, 19);
+         t.door.dir.write("DOOR.SYS", t.door.dir.read("DOOR.SYS") + "\x1a\r\nGR\r\n");
+         t.writeConfig({.path = "DOOR.SYS"});
+       },
+       "ErrPars DOOR.SYS."},
+      {"an empty drop file",
+       [](Door& t) {
+         t.door.dir.write("CHAIN.TXT", "");
+         t.writeConfig({.path = "CHAIN.TXT"});
+       },
+       "ErrPars CHAIN.TXT."},
+      {"a DORINFO without last name",
+       [](Door& t) {
+         t.writeDropFile("DORINFO1.DEF", {}, 7);
+         t.writeConfig({.path = "DORINFO1.DEF"});
+       },
+       "ErrPars DORINFO1.DEF."},
+      {"a CALLINFO without speed",
+       [](Door& t) {
+         t.writeDropFile("CALLINFO.BBS", {}, 30);
+         t.writeConfig({.path = "CALLINFO.BBS"});
+       },
+       "ErrPars CALLINFO.BBS."},
+      {"a device that cannot be opened",
+       [](Door& t) {
+         t.writeDropFile("DOOR.SYS");
+         t.writeConfig({.path = "DOOR.SYS", .device = "/dev/ttyUSB3"});
+         t.door.link.openResult = false;
+       },
+       "Cannot open /dev/ttyUSB3"},
+      {"the standard device that cannot be opened",
+       [](Door& t) {
+         t.writeDropFile("DOOR.SYS");
+         t.writeConfig({.path = "DOOR.SYS"});
+         t.door.link.openResult = false;
+       },
+       "Cannot open /dev/ttyS1"},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    Door d;
+    c.setUp(d);
+    RunEnd end = d.open();
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(end.why, "error");
+    EXPECT_EQ(end.message, c.message);
+    EXPECT_TRUE(d.screenShows(c.message)) << "row 1: " << d.door.console.model.rowText(1);
+    EXPECT_EQ(d.door.link.sent, "");
+    EXPECT_FALSE(d.door.link.opened);
+    EXPECT_FALSE(d.run.session.linkInUse);
+    EXPECT_FALSE(d.door.dir.has("MODEM.1"));
+  }
+}
+
+TEST(SessionLinkTable, FossilThatDoesNotAnswerEndsTheRun) {
+  for (const char* fossil : {"1", " 1"}) {
+    SCOPED_TRACE(std::string("line 6 \"") + fossil + "\"");
+    Door d;
+    d.writeDropFile("DOOR.SYS");
+    d.writeConfig({.path = "DOOR.SYS", .fossil = fossil});
+    d.door.link.fossilAnswer = 0;
+    RunEnd end = d.open();
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(end.message, " SYSOP: Fossil was not initialized correctly.");
+    EXPECT_TRUE(d.screenShows(" SYSOP: Fossil was not initialized correctly."));
+    EXPECT_EQ(d.door.link.sent, "");
+    EXPECT_FALSE(d.run.session.linkInUse);
+    EXPECT_FALSE(d.door.link.opened);  // the device is given back
+    EXPECT_FALSE(d.door.dir.has("MODEM.1"));
+  }
+}
+
+TEST_F(SessionLink, LinkReportThatCannotBeWrittenTakesTheErrorPath) {
+  writeDropFile("DOOR.SYS");
+  writeConfig({.path = "DOOR.SYS"});
+  std::filesystem::create_directory(door.dir.file("MODEM.1"));
+  std::filesystem::create_directory(door.dir.file("MODEM.1") + "/keep");
+  RunEnd end = open();
+  EXPECT_EQ(end.status, 1);
+  EXPECT_EQ(end.message, "ErrPars DOOR.SYS.");
+  EXPECT_TRUE(screenShows("ErrPars DOOR.SYS."));
+  EXPECT_EQ(door.link.sent, "");
+  // The link was open by then: the error path gives it back.
+  EXPECT_EQ(door.link.closes, 1);
+  EXPECT_FALSE(run.session.linkInUse);
+}
+
+// ---------------------------------------------------------------------------
+
+TEST_F(SessionLink, LinkReportOfARemoteSession) {
+  writeDropFile("DOOR.SYS");
+  writeConfig({.path = "DOOR.SYS", .format = "e71", .irq = "4", .flow = "2", .fossil = "1"});
+  openOk();
+  EXPECT_EQ(door.dir.read("MODEM.1"),
+            "JOHN DOE\r\n"
+            "2\r\n"
+            "6484\r\n"  // the FOSSIL driver's answer replaces the IRQ
+            "7\r\n"
+            "2\r\n"
+            "1\r\n"
+            "19200\r\n"
+            "2\r\n"
+            "1\r\n"
+            "19200\r\n");
+}
+
+TEST_F(SessionLink, LinkReportIsRewrittenAtEachStart) {
+  door.dir.write("MODEM.1", std::string(5000, 'x'));
+  writeDropFile("DORINFO1.DEF", {{5, "57600 BAUD"}});
+  writeConfig({.path = "DORINFO1.DEF", .irq = "-3", .keepSpeed = "1"});
+  openOk();
+  EXPECT_EQ(door.dir.read("MODEM.1"),
+            "JANE SMITH\r\n1\r\n-3\r\n8\r\n0\r\n1\r\n57600\r\n0\r\n0\r\n0\r\n");
+}
+
+// ---------------------------------------------------------------------------
+
+class LocalSession : public SessionLink {
+ protected:
+  void SetUp() override {
+    run.session.node = 5;
+    run.session.localIndicator = 4;  // "N5 LOC"
+  }
+};
+
+TEST_F(LocalSession, AsksForTheNameAndWritesModemZero) {
+  door.console.typeEach("Sysop Sam\r");
+  openOk();
+  EXPECT_EQ(run.session.bbsName, "Sysop Sam");
+  EXPECT_EQ(run.session.node, 0);
+  EXPECT_EQ(run.session.port, 0);
+  EXPECT_FALSE(run.session.linkInUse);
+  EXPECT_FALSE(door.link.opened);
+  EXPECT_EQ(run.session.graphics, 1);
+  EXPECT_EQ(run.session.limitMinutes, 120);
+  EXPECT_EQ(run.session.limitSeconds, 0);
+  EXPECT_EQ(run.session.sessionEnd, static_cast<std::int32_t>(door.clock.timeOfDay()) + 7200);
+  EXPECT_EQ(door.dir.read("MODEM.0"),
+            "Sysop Sam\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
+  EXPECT_FALSE(door.dir.has("MODEM.5"));
+  EXPECT_EQ(door.link.sent, "");
+}
+
+TEST_F(LocalSession, ShowsThePromptInItsColours) {
+  door.screen().write("left over from before");
+  door.console.typeEach("Al\r");
+  openOk();
+  ScreenModel& screen = door.screen();
+  EXPECT_EQ(screen.rowText(1), std::string(80, ' '));
+  EXPECT_EQ(screen.rowText(2), std::string(80, ' '));
+  EXPECT_NE(screen.rowText(3), std::string(80, ' '));
+  EXPECT_EQ(screen.at(1, 3).fg, 13);
+  EXPECT_EQ(screen.rowText(4), std::string(71, '-') + std::string(9, ' '));
+  EXPECT_EQ(screen.at(71, 4).fg, 5);
+  EXPECT_EQ(screen.rowText(5).substr(0, 32), "Qubix is running in Local mode. ");
+  EXPECT_EQ(screen.at(1, 5).fg, 12);
+  EXPECT_EQ(screen.rowText(6).substr(0, 22), "What is your Name: Al ");
+  EXPECT_EQ(screen.at(19, 6).fg, 14);
+  EXPECT_EQ(screen.at(20, 6).fg, 15);
+  EXPECT_EQ(screen.at(21, 6).fg, 15);
+  EXPECT_EQ(screen.foreground(), 7);
+  EXPECT_EQ(screen.row(), 7);
+}
+
+TEST(LocalSessionTable, TypedLineIsEditedAndCut) {
+  struct TypedCase {
+    std::string label;
+    std::vector<std::string> keys;
+    std::string name;
+  };
+  const TypedCase cases[] = {
+      {"30 characters keep 20", {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", "\r"}, "ABCDEFGHIJKLMNOPQRST"},
+      {"Enter alone", {"\r"}, ""},
+      {"trailing blanks", {"Sam   ", "\r"}, "Sam"},
+      {"blanks after the cut", {"ABCDEFGHIJKLMNOPQRS  XYZ", "\r"}, "ABCDEFGHIJKLMNOPQRS"},
+      {"leading blanks stay", {"  Sam", "\r"}, "  Sam"},
+      {"Backspace", {"Samx", "\b", "\r"}, "Sam"},
+      {"Backspace on nothing", {"\b\b", "Al", "\r"}, "Al"},
+      {"Backspace everything", {"Bob", "\b\b\b\b", "Ed", "\r"}, "Ed"},
+      {"extended keys and Escape", {"A", std::string("\0H", 2), "\x1b", "\t", "B", "\r"}, "AB"},
+      {"high bytes", {"J\x94rg", "\r"}, "J\x94rg"},
+  };
+  for (const TypedCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    Door d;
+    d.run.session.localIndicator = 1;
+    for (const std::string& keys : c.keys) {
+      if (keys.size() == 2 && keys[0] == '\0')
+        d.door.console.type(keys);
+      else
+        d.door.console.typeEach(keys);
+    }
+    d.openOk();
+    EXPECT_EQ(d.run.session.bbsName, c.name);
+    EXPECT_EQ(d.door.dir.read("MODEM.0").substr(0, c.name.size() + 2), c.name + "\r\n");
+    // What the screen shows after the prompt is what was kept before the cut.
+    std::string shown = d.door.console.model.rowText(6).substr(19);
+    EXPECT_EQ(shown.substr(0, c.name.size()), c.name);
+  }
+}
+
+TEST_F(LocalSession, BackspaceErasesTheEcho) {
+  door.console.typeEach("Samx\b\bm\r");
+  openOk();
+  EXPECT_EQ(door.screen().rowText(6).substr(19, 5), "Sam  ");
+  EXPECT_EQ(run.session.bbsName, "Sam");
+}
+
+TEST_F(LocalSession, TypingStopsAtTheEndOfTheRow) {
+  door.console.typeEach(std::string(70, 'z') + "\r");
+  openOk();
+  // The prompt takes 19 columns; 60 characters fit before column 80.
+  EXPECT_EQ(door.screen().rowText(6).substr(19), std::string(60, 'z') + " ");
+  EXPECT_EQ(door.screen().rowText(7), std::string(80, ' '));
+  EXPECT_EQ(run.session.bbsName, std::string(20, 'z'));
+}
+
+TEST_F(LocalSession, WaitsForTheSysopWithoutSpinning) {
+  installTick(run);
+  door.console.typeEach("Late", 1000.0);
+  door.console.type("\r", 1800.0);
+  openOk();
+  EXPECT_EQ(run.session.bbsName, "Late");
+  EXPECT_GE(door.clock.now, 1800.0);
+  // Asleep between keys: at most about one wake-up per second of waiting.
+  EXPECT_LE(door.clock.waits, 1900);
+  EXPECT_EQ(run.session.tick, TickState::Held);
+}
+
+TEST_F(LocalSession, HangUpSignalWhileWaitingEndsTheRun) {
+  door.console.typeEach("Sa");
+  door.signals.next = Signal::Terminate;
+  RunEnd end = open();
+  EXPECT_EQ(end.why, "hangup");
+  EXPECT_EQ(end.status, 0);
+  EXPECT_FALSE(door.dir.has("MODEM.0"));
+}
+
+TEST_F(LocalSession, ReportThatCannotBeWrittenShowsAnEmptyLine) {
+  std::filesystem::create_directory(door.dir.file("MODEM.0"));
+  std::filesystem::create_directory(door.dir.file("MODEM.0") + "/keep");
+  door.console.typeEach("Al\r");
+  RunEnd end = open();
+  EXPECT_EQ(end.status, 1);
+  EXPECT_EQ(end.message, "");
+  // The error line is empty: the cursor moved one row down past the prompt.
+  EXPECT_EQ(door.screen().rowText(7), std::string(80, ' '));
+  EXPECT_EQ(door.screen().row(), 8);
+}
+
+TEST_F(LocalSession, NeverReadsTheNodeConfiguration) {
+  door.dir.write("QUBIX.5", "NOTHING\r\n");
+  door.console.typeEach("Al\r");
+  openOk();
+  EXPECT_EQ(run.session.bbsName, "Al");
+  EXPECT_FALSE(door.console.detached);
+}
+
+}  // namespace
+}  // namespace qubix
