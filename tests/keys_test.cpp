@@ -290,7 +290,7 @@ TEST(Chat, LocalScreenShowsEachSideInItsColour) {
   door.link.receive("c", 3.0);
   door.console.type("\x14", 4.0);
   door.key();
-  // The announcement ends with two line ends: the chat starts at row 7.
+  // The chat is typed on the row below the announcement.
   ScreenModel& screen = door.screen();
   int row = screen.row();
   EXPECT_EQ(screen.at(1, row).ch, 's');
@@ -299,6 +299,16 @@ TEST(Chat, LocalScreenShowsEachSideInItsColour) {
   EXPECT_EQ(screen.at(2, row).fg, 10);
   EXPECT_EQ(screen.at(3, row).ch, 0xDE);  // the block cursor
   EXPECT_EQ(screen.column(), 3);
+}
+
+TEST(Chat, SysopEndsTheChatWhileTheCallerFloods) {
+  Door door;
+  door.run.term.chat = ChatState::Chatting;
+  door.link.receive(std::string(100000, 'f'));
+  door.console.type("\x14");
+  EXPECT_EQ(door.key(), "?");
+  EXPECT_EQ(door.run.term.chat, ChatState::Idle);
+  EXPECT_EQ(door.link.sent, "");
 }
 
 TEST(Chat, CallerCtrlTStartsNothing) {
