@@ -292,6 +292,9 @@ TEST(SessionLinkTable, NumbersOnConfigurationLinesFollowTheNumericValueRules) {
       {"4", "-1", "0", "1 fossil", 0x1954, -1, 1, 19200},
       {"99999999999", "+2", "2", "-1", 32767, 2, -1, 19200},
       {"-99999999999", "\t2", "01", "2", -32768, 2, 2, 19200},
+      // A NUL is no digit; a very long line is read like a short one.
+      {std::string("\0" "5", 2), std::string(100000, '3'), "0", std::string("\0" "1", 2), 0,
+       32767, 0, 19200},
   };
   for (const NumberCase& c : cases) {
     SCOPED_TRACE("lines 3 to 6: \"" + c.irq + "\" \"" + c.flow + "\" \"" + c.keepSpeed + "\" \"" +
@@ -529,6 +532,16 @@ TEST(SessionLinkTable, EachFailureShowsItsMessageAndSendsNothing) {
     EXPECT_FALSE(d.run.session.linkInUse);
     EXPECT_FALSE(d.door.dir.has("MODEM.1"));
   }
+}
+
+TEST(SessionLinkTable, VeryLongPathOfNoTypeIsReportedWhole) {
+  Door d;
+  const std::string path = "/bbs/" + std::string(100000, 'x') + "/USERS.BBS";
+  d.door.dir.write("QUBIX.1", path + "\r\n");
+  RunEnd end = d.open();
+  EXPECT_EQ(end.status, 1);
+  EXPECT_EQ(end.message, path + " is not a valid drop file type.");
+  EXPECT_EQ(d.door.link.sent, "");
 }
 
 TEST(SessionLinkTable, FossilThatDoesNotAnswerEndsTheRun) {
