@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,7 @@ struct PresentCase {
   std::string file;  // as it stands in the folder
   std::string content;
 };
+void PrintTo(const PresentCase& c, std::ostream* os) { *os << c.name; }
 
 class PresentTest : public testing::TestWithParam<PresentCase> {};
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,7 @@ struct PlaceCase {
   int score;
   int place;  // 0: not entered
 };
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 
 class PlaceTest : public testing::TestWithParam<PlaceCase> {};
 
@@ -163,6 +165,7 @@ struct StoredCase {
   int score;
   std::string field;  // as stored
 };
+void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.name; }
 
 class StoredTest : public testing::TestWithParam<StoredCase> {};
 

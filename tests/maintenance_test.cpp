@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,7 @@ struct CountCase {
   std::string before;  // byte 51
   std::string after;   // "" when retired
 };
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
 
 class CountTest : public testing::TestWithParam<CountCase> {};
 
@@ -245,6 +247,7 @@ struct DateCase {
   const char* name;
   std::string content;
 };
+void PrintTo(const DateCase& c, std::ostream* os) { *os << c.name; }
 
 class DateTest : public testing::TestWithParam<DateCase> {};
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,7 @@ struct LookupCase {
   int byWhich;
   std::string result;  // "" when no match
 };
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name; }
 
 class LookupTest : public testing::TestWithParam<LookupCase> {};
 
@@ -172,6 +174,7 @@ struct FreeEntryCase {
   std::vector<std::string> entries;
   int slot;
 };
+void PrintTo(const FreeEntryCase& c, std::ostream* os) { *os << c.name; }
 
 class FreeEntryTest : public testing::TestWithParam<FreeEntryCase> {};
 
@@ -233,6 +236,7 @@ struct SearchCase {
   std::string foundName;
   int freeSlot;
 };
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
 
 class SearchTest : public testing::TestWithParam<SearchCase> {};
 
@@ -346,6 +350,7 @@ struct ClearCase {
   std::string existing;  // record 2 before the clear
   bool written;
 };
+void PrintTo(const ClearCase& c, std::ostream* os) { *os << c.name; }
 
 class ClearTest : public testing::TestWithParam<ClearCase> {};
 

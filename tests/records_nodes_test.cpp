@@ -249,10 +249,9 @@ TEST(Nodes, EntriesAddedTogetherGetSlotsOfTheirOwn) {
       gate.wait();
       return returned(node, [&] {
         // Everyone also tries one alias that only one may get.
-        int shared = addPlayer(node.run, "Caller " + std::to_string(i), "`%Wanted");
+        addPlayer(node.run, "Caller " + std::to_string(i), "`%Wanted");
         int own = addPlayer(node.run, "Caller " + std::to_string(i), "Own " + std::to_string(i));
         if (own == 0) throw std::runtime_error("own alias refused");
-        (void)shared;
       });
     }));
   gate.open();
