@@ -7,8 +7,8 @@
 // are left-aligned and blank-filled (0x20), cut to their width, without
 // terminator; trailing blanks are removed when a field is read. A record at or
 // past the end reads as zero bytes, and a short last record is completed with
-// zero bytes. The filler bytes are never read; the door writes zero bytes
-// there in the records it builds.
+// zero bytes. The filler bytes are never read: records the door builds anew
+// get zero bytes there, records it rewrites keep what they held.
 //
 // PLAYERS.DAT, one player entry per caller, 80 bytes:
 //   bytes  1-20  BBS name as the BBS gives it (colour codes kept)
