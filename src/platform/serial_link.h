@@ -39,6 +39,8 @@ class SerialLink : public Link {
   bool isOpen() const { return inFd_ >= 0; }
   // The device path in use ("STDIO" for standard input and output).
   const std::string& device() const { return path_; }
+  // Received bytes held in memory, not yet read.
+  std::size_t buffered() const { return input_.size() - inputHead_; }
 
   // Received bytes kept in memory at most; past it they wait in the line's
   // own buffer, where its flow control holds the caller back.
@@ -58,7 +60,6 @@ class SerialLink : public Link {
   void pull();
   bool waitForRoom();
   void drainOutput();
-  std::size_t buffered() const { return input_.size() - inputHead_; }
 
   std::function<bool()> hungUp_, ending_;
   std::string path_;

@@ -1,0 +1,532 @@
+// The serial link against a real pseudo-terminal: the test holds the master
+// side as the caller's modem, the link opens the slave by its path.
+
+#include "platform/serial_link.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <future>
+
+#include "platform/tty_modes.h"
+#include "platform_pty.h"
+#include "support/test_door.h"
+
+namespace qubix {
+namespace {
+
+using test::Pty;
+using namespace std::chrono_literals;
+
+LinkSettings onDevice(const std::string& path, int flow = 0, std::int32_t speed = 0) {
+  LinkSettings s;
+  s.port = 1;
+  s.device = path;
+  s.flowControl = flow;
+  s.speed = speed;
+  return s;
+}
+
+// Everything the link has received, waiting on its descriptor until want
+// bytes are there or the time is up.
+std::string receive(SerialLink& link, size_t want, int timeoutMs = 5000) {
+  std::string got;
+  auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (got.size() < want && std::chrono::steady_clock::now() < giveUp) {
+    while (link.dataWaiting()) got += static_cast<char>(link.readByte());
+    if (got.size() >= want) break;
+    pollfd fd{link.inputFd(), POLLIN, 0};
+    ::poll(&fd, 1, 50);
+  }
+  return got;
+}
+
+// One received byte, waiting for it as a wait loop of the door would.
+std::string receiveOne(SerialLink& link, int timeoutMs = 5000) {
+  auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!link.dataWaiting() && std::chrono::steady_clock::now() < giveUp) {
+    pollfd fd{link.inputFd(), POLLIN, 0};
+    ::poll(&fd, 1, 50);
+  }
+  if (!link.dataWaiting()) return "";
+  return std::string(1, static_cast<char>(link.readByte()));
+}
+
+// Runs a send on its own thread; the test fails instead of hanging when the
+// send never returns.
+template <typename F>
+bool finishes(F&& body, std::chrono::seconds limit = 10s) {
+  auto done = std::async(std::launch::async, std::forward<F>(body));
+  return done.wait_for(limit) == std::future_status::ready;
+}
+
+TEST(SerialLink, CarriesBytesBothWaysUnchanged) {
+  Pty pty;
+  SerialLink link;
+  LinkSettings s = onDevice(pty.path());
+  ASSERT_TRUE(link.openLink(s));
+  EXPECT_EQ(link.device(), pty.path());
+  // Raw both ways: CR, LF, Ctrl+C, DEL and high bytes pass untouched.
+  const std::string in = std::string("ab\r\n\x03\x7f\xe9\xff", 8);
+  pty.type(in);
+  EXPECT_EQ(receive(link, in.size()), in);
+  const std::string out = std::string("x\ny\r\n\x1b[2J\x00\xdb", 11);
+  link.sendString(out);
+  EXPECT_EQ(pty.readMaster(out.size()), out);
+  EXPECT_FALSE(link.carrierLost());
+}
+
+TEST(SerialLink, ReadByteGivesZeroWhenNothingWaits) {
+  Pty pty;
+  SerialLink link;
+  LinkSettings s = onDevice(pty.path());
+  ASSERT_TRUE(link.openLink(s));
+  EXPECT_FALSE(link.dataWaiting());
+  EXPECT_EQ(link.readByte(), 0);
+  pty.type("Q");
+  EXPECT_EQ(receive(link, 1), "Q");
+  EXPECT_EQ(link.readByte(), 0);
+}
+
+struct FlowCase {
+  int code;
+  int fossil;
+  bool xonXoff;
+  bool rtsCts;
+};
+
+class FlowControl : public ::testing::TestWithParam<FlowCase> {};
+
+TEST_P(FlowControl, CodeMapsToTheLineAndKeepsXonXoffOutOfTheInput) {
+  const FlowCase& c = GetParam();
+  serial::Flow flow = serial::flowFor(c.code, c.fossil);
+  EXPECT_EQ(flow.xonXoff, c.xonXoff);
+  EXPECT_EQ(flow.rtsCts, c.rtsCts);
+
+  Pty pty;
+  SerialLink link;
+  LinkSettings s = onDevice(pty.path(), c.code);
+  s.fossil = c.fossil;
+  ASSERT_TRUE(link.openLink(s));
+  termios open = test::modesOf(pty.slave());
+  EXPECT_EQ((open.c_cflag & CRTSCTS) != 0, c.rtsCts);
+  pty.type("a\x13" "b\x11" "c");
+  std::string want = c.xonXoff ? "abc" : "a\x13" "b\x11" "c";
+  EXPECT_EQ(receive(link, want.size()), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, FlowControl,
+                         ::testing::Values(FlowCase{0, 0, false, false},
+                                           FlowCase{1, 0, true, false},
+                                           FlowCase{2, 0, false, true},
+                                           FlowCase{3, 0, true, true},
+                                           FlowCase{7, 0, true, true},  // direct: both
+                                           FlowCase{0, 1, false, false},
+                                           FlowCase{1, 1, true, false},
+                                           FlowCase{2, 1, false, true},
+                                           FlowCase{3, 1, true, true},
+                                           FlowCase{7, 1, false, false}));  // FOSSIL: none
+
+TEST(SerialLink, XoffHoldsTheOutputUntilXon) {
+  Pty pty;
+  SerialLink link;
+  LinkSettings s = onDevice(pty.path(), 1);
+  ASSERT_TRUE(link.openLink(s));
+  pty.type("\x13");
+  // Let the line take the XOFF in before the send.
+  ASSERT_EQ(receive(link, 1, 200), "");
+  auto send = std::async(std::launch::async, [&] { link.sendString("held back"); });
+  EXPECT_EQ(pty.readMaster(1, 300), "") << "sent through an XOFF";
+  pty.type("\x11");
+  EXPECT_EQ(pty.readMaster(9), "held back");
+  EXPECT_EQ(send.wait_for(10s), std::future_status::ready);
+}
+
+TEST(SerialLink, CarrierIsLostWhenTheOtherEndCloses) {
+  Pty pty;
+  SerialLink link;
+  LinkSettings s = onDevice(pty.path());
+  ASSERT_TRUE(link.openLink(s));
+  EXPECT_FALSE(link.carrierLost());
+  pty.closeMaster();
+  EXPECT_TRUE(link.carrierLost());
+  EXPECT_TRUE(finishes([&] { link.sendString(std::string(100000, 'x')); }));
+  EXPECT_FALSE(link.dataWaiting());
+  EXPECT_TRUE(link.carrierLost());  // it stays lost
+}
+
+TEST(SerialLink, HeldSendGivesUpWhenTheCarrierGoes) {
+  Pty pty;
+  SerialLink link;
+  LinkSettings s = onDevice(pty.path(), 1);
+  ASSERT_TRUE(link.openLink(s));
+  pty.type("\x13");
+  ASSERT_EQ(receive(link, 1, 200), "");
+  auto send = std::async(std::launch::async, [&] { link.sendString(std::string(5000, 'y')); });
+  EXPECT_EQ(send.wait_for(300ms), std::future_status::timeout) << "XOFF did not hold the send";
+  pty.closeMaster();
+  EXPECT_EQ(send.wait_for(10s), std::future_status::ready);
+  EXPECT_TRUE(link.carrierLost());
+}
+
+TEST(SerialLink, HeldSendGivesUpWhenTheRunIsEnding) {
+  Pty pty;
+  std::atomic<bool> ending{false};
+  SerialLink link({}, [&] { return ending.load(); });
+  LinkSettings s = onDevice(pty.path(), 1);
+  ASSERT_TRUE(link.openLink(s));
+  pty.type("\x13");
+  ASSERT_EQ(receive(link, 1, 200), "");
+  auto send = std::async(std::launch::async, [&] { link.sendString(std::string(5000, 'y')); });
+  EXPECT_EQ(send.wait_for(300ms), std::future_status::timeout);
+  ending = true;
+  EXPECT_EQ(send.wait_for(10s), std::future_status::ready);
+}
+
+TEST(SerialLink, HangUpSignalCountsAsLostCarrier) {
+  Pty pty;
+  bool hungUp = false;
+  SerialLink link([&] { return hungUp; });
+  LinkSettings s = onDevice(pty.path());
+  ASSERT_TRUE(link.openLink(s));
+  EXPECT_FALSE(link.carrierLost());
+  hungUp = true;
+  EXPECT_TRUE(link.carrierLost());
+}
+
+TEST(SerialLink, AbortModeTwoStopsReadingAfterTheCarrierIsLost) {
+  Pty pty;
+  SerialLink link;
+  LinkSettings s = onDevice(pty.path());
+  ASSERT_TRUE(link.openLink(s));
+  pty.type("xyz");
+  ASSERT_EQ(receiveOne(link), "x");
+  pty.closeMaster();
+  ASSERT_TRUE(link.carrierLost());
+  EXPECT_TRUE(link.dataWaiting()) << "mode 0 still hands out what arrived";
+  link.setAbortMode(2);
+  EXPECT_FALSE(link.dataWaiting());
+  EXPECT_EQ(link.readByte(), 0);
+}
+
+TEST(SerialLink, GivesTheDeviceItsModesBackWithHangUpOnCloseOff) {
+  Pty pty;
+  termios found = test::modesOf(pty.slave());
+  found.c_cflag |= HUPCL;
+  found.c_lflag |= ICANON | ECHO | ISIG;
+  found.c_iflag |= ICRNL;
+  found.c_oflag |= OPOST | ONLCR;
+  ::cfsetispeed(&found, B2400);
+  ::cfsetospeed(&found, B2400);
+  ASSERT_EQ(::tcsetattr(pty.slave(), TCSANOW, &found), 0);
+  found = test::modesOf(pty.slave());
+
+  SerialLink link;
+  LinkSettings s = onDevice(pty.path(), 3, 9600);
+  s.stopBits = 2;
+  ASSERT_TRUE(link.openLink(s));
+  // (A pseudo-terminal keeps 8 bits without parity whatever it is told.)
+  termios open = test::modesOf(pty.slave());
+  EXPECT_EQ(::cfgetospeed(&open), B9600);
+  EXPECT_TRUE(open.c_cflag & CSTOPB);
+  EXPECT_FALSE(open.c_lflag & (ICANON | ECHO | ISIG));
+  EXPECT_FALSE(open.c_oflag & OPOST);
+  EXPECT_FALSE(open.c_iflag & ICRNL);
+  EXPECT_TRUE(open.c_iflag & IXON);
+
+  link.closeLink();
+  termios after = test::modesOf(pty.slave());
+  EXPECT_FALSE(after.c_cflag & HUPCL) << "closing would drop DTR";
+  after.c_cflag |= HUPCL;
+  EXPECT_TRUE(test::sameModes(after, found));
+  link.closeLink();  // a second close does nothing
+  EXPECT_FALSE(link.isOpen());
+}
+
+TEST(SerialLink, SpeedZeroKeepsTheSpeedAndFormat) {
+  Pty pty;
+  termios found = test::modesOf(pty.slave());
+  found.c_cflag |= CSTOPB;
+  ::cfsetospeed(&found, B4800);
+  ::cfsetispeed(&found, B4800);
+  ASSERT_EQ(::tcsetattr(pty.slave(), TCSANOW, &found), 0);
+  SerialLink link;
+  LinkSettings s = onDevice(pty.path(), 0, 0);
+  s.stopBits = 1;
+  ASSERT_TRUE(link.openLink(s));
+  termios open = test::modesOf(pty.slave());
+  EXPECT_EQ(::cfgetospeed(&open), B4800);
+  EXPECT_TRUE(open.c_cflag & CSTOPB);
+  EXPECT_FALSE(open.c_lflag & ICANON);
+}
+
+TEST(SerialLink, LineFormatFromTheSettings) {
+  termios found{};
+  found.c_cflag = CS8 | CREAD | CSTOPB | PARENB;
+  ::cfsetospeed(&found, B1200);
+  ::cfsetispeed(&found, B1200);
+  struct Case {
+    int dataBits, parity, stopBits;
+    std::int32_t speed;
+    tcflag_t size;
+    bool parityOn, odd, twoStops;
+    speed_t code;
+  };
+  for (const Case& c : {Case{8, 0, 1, 19200, CS8, false, false, false, B19200},
+                        Case{7, 2, 1, 2400, CS7, true, false, false, B2400},
+                        Case{7, 1, 2, 38400, CS7, true, true, true, B38400},
+                        Case{8, 1, 1, 300, CS8, true, true, false, B300}}) {
+    SCOPED_TRACE(c.speed);
+    LinkSettings s;
+    s.dataBits = c.dataBits;
+    s.parity = c.parity;
+    s.stopBits = c.stopBits;
+    s.speed = c.speed;
+    termios t = serial::linkModes(found, s, true);
+    EXPECT_EQ(t.c_cflag & CSIZE, c.size);
+    EXPECT_EQ((t.c_cflag & PARENB) != 0, c.parityOn);
+    EXPECT_EQ((t.c_cflag & PARODD) != 0, c.odd);
+    EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.twoStops);
+    EXPECT_EQ(::cfgetospeed(&t), c.code);
+    EXPECT_EQ(::cfgetispeed(&t), c.code);
+    // Kept as found when the speed is 0.
+    termios kept = serial::linkModes(found, s, false);
+    EXPECT_EQ(kept.c_cflag & (CSIZE | PARENB | PARODD | CSTOPB), found.c_cflag & (CSIZE | PARENB | PARODD | CSTOPB));
+    EXPECT_EQ(::cfgetospeed(&kept), B1200);
+  }
+}
+
+TEST(SerialLink, ModemSpeedWithoutAConstantIsSetAsANumber) {
+  Pty pty;
+  SerialLink link;
+  LinkSettings s = onDevice(pty.path(), 0, 28800);
+  ASSERT_TRUE(link.openLink(s));
+  EXPECT_EQ(tty::speed(pty.slave()), 28800);
+  link.closeLink();
+  EXPECT_NE(tty::speed(pty.slave()), 28800);
+}
+
+struct FossilCase {
+  std::int32_t speed;
+  int answer;
+};
+
+class FossilInit : public ::testing::TestWithParam<FossilCase> {};
+
+TEST_P(FossilInit, AnswersOnlyForASpeedTheDriverTakes) {
+  Pty pty;
+  SerialLink link;
+  LinkSettings s = onDevice(pty.path(), 0, GetParam().speed);
+  s.fossil = 1;
+  s.irq = 5;
+  EXPECT_TRUE(link.openLink(s));
+  EXPECT_EQ(s.irq, GetParam().answer);
+  EXPECT_EQ(link.isOpen(), GetParam().answer == 0x1954);
+  EXPECT_EQ(serial::fossilSpeed(GetParam().speed), GetParam().answer == 0x1954);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, FossilInit,
+                         ::testing::Values(FossilCase{0, 0x1954}, FossilCase{300, 0x1954},
+                                           FossilCase{2400, 0x1954}, FossilCase{19200, 0x1954},
+                                           FossilCase{38400, 0x1954}, FossilCase{14400, 0},
+                                           FossilCase{57600, 0}, FossilCase{115200, 0}));
+
+TEST(SerialLink, DeviceThatCannotBeOpenedOrIsNoTerminal) {
+  test::TempDir dir;
+  dir.write("plain", "not a terminal");
+  for (const std::string& path : {dir.file("missing"), dir.file("plain")}) {
+    SCOPED_TRACE(path);
+    SerialLink direct;
+    LinkSettings s = onDevice(path);
+    s.irq = 4;
+    EXPECT_FALSE(direct.openLink(s));
+    EXPECT_EQ(s.irq, 4) << "direct driving passes the IRQ back unchanged";
+    SerialLink fossil;
+    s.fossil = 1;
+    EXPECT_TRUE(fossil.openLink(s));
+    EXPECT_EQ(s.irq, 0);
+    EXPECT_FALSE(fossil.isOpen());
+  }
+}
+
+TEST(SerialLink, PortZeroOpensNothing) {
+  SerialLink link;
+  LinkSettings s;
+  s.device = "/nonexistent/device";
+  EXPECT_TRUE(link.openLink(s));
+  EXPECT_FALSE(link.isOpen());
+  EXPECT_FALSE(link.dataWaiting());
+  EXPECT_EQ(link.readByte(), 0);
+  EXPECT_FALSE(link.carrierLost());
+  EXPECT_EQ(link.inputFd(), -1);
+  link.sendString("nowhere");
+  link.purgeInput();
+  link.closeLink();
+}
+
+TEST(SerialLink, DevicePathComesFromTheSettingsOrThePortNumber) {
+  struct Case {
+    int port;
+    std::string device, path;
+  };
+  for (const Case& c : {Case{1, "", "/dev/ttyS0"}, Case{4, "", "/dev/ttyS3"},
+                        Case{2, "  /dev/ttyUSB0 ", "/dev/ttyUSB0"}, Case{3, "/dev/pts/7", "/dev/pts/7"}}) {
+    LinkSettings s;
+    s.port = c.port;
+    s.device = c.device;
+    EXPECT_EQ(serial::devicePath(s), c.path) << c.port << " " << c.device;
+  }
+  for (const char* word : {"STDIO", "stdio", "StdIO", " STDIO "}) EXPECT_TRUE(serial::isStdio(word));
+  for (const char* word : {"", "STDIN", "/dev/stdio", "STDIO1"}) EXPECT_FALSE(serial::isStdio(word));
+}
+
+TEST(SerialLink, PurgeDropsEverythingReceived) {
+  Pty pty;
+  SerialLink link;
+  LinkSettings s = onDevice(pty.path());
+  ASSERT_TRUE(link.openLink(s));
+  pty.type("old");
+  ASSERT_EQ(receiveOne(link), "o");
+  pty.type("er");
+  std::this_thread::sleep_for(50ms);  // let it reach the line's buffer
+  link.purgeInput();
+  EXPECT_FALSE(link.dataWaiting());
+  pty.type("new");
+  EXPECT_EQ(receive(link, 3), "new");
+}
+
+TEST(SerialLink, FloodIsHeldInBoundedMemoryAndNoneIsLost) {
+  Pty pty;
+  SerialLink link;
+  LinkSettings s = onDevice(pty.path());
+  ASSERT_TRUE(link.openLink(s));
+  const size_t total = SerialLink::kInputLimit * 4;
+  std::string sent(total, '\0');
+  for (size_t i = 0; i < total; ++i) sent[i] = static_cast<char>('a' + (i * 7) % 26);
+  std::atomic<bool> wrote{false};
+  std::thread writer([&] {
+    pty.type(sent);
+    wrote = true;
+  });
+  // The door draws for a while and reads nothing: the link takes in what it
+  // may, and the rest stays in the line.
+  for (int i = 0; i < 200; ++i) {
+    link.dataWaiting();
+    link.sendString("");
+    EXPECT_LE(link.buffered(), SerialLink::kInputLimit);
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_FALSE(wrote) << "the whole flood was taken in";
+  std::string got = receive(link, total, 20000);
+  writer.join();
+  EXPECT_EQ(got.size(), total);
+  EXPECT_TRUE(got == sent) << "bytes lost or out of order";
+}
+
+TEST(SerialLink, LongSendArrivesWholeWhileTheCallerTypes) {
+  Pty pty;
+  SerialLink link;
+  LinkSettings s = onDevice(pty.path());
+  ASSERT_TRUE(link.openLink(s));
+  std::string screen(300000, '\0');
+  for (size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<char>(' ' + (i * 13) % 90);
+  std::string typed(20000, 'k');
+  std::string arrived;
+  std::thread caller([&] {
+    pty.type(typed);
+    arrived = pty.readMaster(screen.size(), 20000);
+  });
+  link.sendString(screen);
+  caller.join();
+  EXPECT_TRUE(arrived == screen) << arrived.size() << " of " << screen.size() << " bytes";
+  EXPECT_EQ(receive(link, typed.size()), typed);
+}
+
+// Standard input and output replaced for one test by the given descriptors.
+class StdioSwap {
+ public:
+  StdioSwap(int in, int out) : savedIn_(::dup(0)), savedOut_(::dup(1)) {
+    std::fflush(stdout);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+  }
+  ~StdioSwap() {
+    std::fflush(stdout);
+    ::dup2(savedIn_, 0);
+    ::dup2(savedOut_, 1);
+    ::close(savedIn_);
+    ::close(savedOut_);
+  }
+
+ private:
+  int savedIn_, savedOut_;
+};
+
+TEST(SerialLink, StdioOverPipesUsesStandardInputAndOutput) {
+  int toDoor[2], fromDoor[2];
+  ASSERT_EQ(::pipe(toDoor), 0);
+  ASSERT_EQ(::pipe(fromDoor), 0);
+  std::string got, arrived;
+  int inFlags = 0, outFlags = 0;
+  bool lostAtEof = false, stillOpen = false;
+  {
+    StdioSwap swap(toDoor[0], fromDoor[1]);
+    SerialLink link;
+    LinkSettings s = onDevice("stdio");
+    ASSERT_TRUE(link.openLink(s));
+    EXPECT_EQ(link.device(), "STDIO");
+    (void)!::write(toDoor[1], "hi\r", 3);
+    got = receive(link, 3);
+    link.sendString("there\r\n");
+    link.closeLink();
+    // The BBS's descriptors stay open and blocking.
+    stillOpen = ::fcntl(0, F_GETFD) >= 0 && ::fcntl(1, F_GETFD) >= 0;
+    inFlags = ::fcntl(0, F_GETFL);
+    outFlags = ::fcntl(1, F_GETFL);
+    ASSERT_TRUE(link.openLink(s));
+    ::close(toDoor[1]);
+    toDoor[1] = -1;
+    receive(link, 1, 200);
+    lostAtEof = link.carrierLost();
+  }
+  char buf[64];
+  ssize_t n = ::read(fromDoor[0], buf, sizeof buf);
+  arrived.assign(buf, n > 0 ? static_cast<size_t>(n) : 0);
+  EXPECT_EQ(got, "hi\r");
+  EXPECT_EQ(arrived, "there\r\n");
+  EXPECT_TRUE(stillOpen);
+  EXPECT_FALSE(inFlags & O_NONBLOCK);
+  EXPECT_FALSE(outFlags & O_NONBLOCK);
+  EXPECT_TRUE(lostAtEof) << "end of standard input is a lost carrier";
+  for (int fd : {toDoor[0], fromDoor[0], fromDoor[1]}) ::close(fd);
+}
+
+TEST(SerialLink, StdioOnATerminalIsRawWhileOpenAndGivenBackExactly) {
+  Pty pty;
+  termios found = test::modesOf(pty.slave());
+  found.c_cflag |= HUPCL;
+  ASSERT_EQ(::tcsetattr(pty.slave(), TCSANOW, &found), 0);
+  found = test::modesOf(pty.slave());
+  termios open{}, after{};
+  std::string got;
+  {
+    StdioSwap swap(pty.slave(), pty.slave());
+    SerialLink link;
+    LinkSettings s = onDevice("STDIO", 1, 2400);
+    s.fossil = 1;
+    ASSERT_TRUE(link.openLink(s));
+    EXPECT_EQ(s.irq, 0x1954);
+    open = test::modesOf(pty.slave());
+    pty.type("ok\x13");
+    got = receive(link, 2);
+    link.closeLink();
+    after = test::modesOf(pty.slave());
+  }
+  EXPECT_EQ(got, "ok");
+  EXPECT_FALSE(open.c_lflag & ICANON);
+  EXPECT_EQ(::cfgetospeed(&open), ::cfgetospeed(&found)) << "the BBS's speed is kept";
+  EXPECT_TRUE(test::sameModes(after, found));
+}
+
+}  // namespace
+}  // namespace qubix
