@@ -5,8 +5,13 @@
 // screens that were later cleared. Keys are typed a few fake seconds apart:
 // every pause that flushes type-ahead then finds nothing to swallow.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -135,6 +140,106 @@ struct FlowDoor {
   RunEnd finish(const std::function<void()>& body) { return runGuarded(run, body); }
   ScreenModel& screen() { return console.model; }
 };
+
+// Files of a folder that take a little real time over every read, so that
+// the read-modify-writes of several processes overlap: without a lock their
+// changes would be lost.
+class SlowFiles : public Files {
+ public:
+  explicit SlowFiles(const std::string& folder, useconds_t pause = 2000)
+      : inner_(folder), pause_(pause) {}
+  bool exists(const std::string& name) override { return inner_.exists(name); }
+  std::optional<std::string> readFile(const std::string& name) override {
+    auto data = inner_.readFile(name);
+    ::usleep(pause_);
+    return data;
+  }
+  std::optional<std::string> readPath(const std::string& path) override {
+    return inner_.readPath(path);
+  }
+  void writeFile(const std::string& name, const std::string& bytes) override {
+    inner_.writeFile(name, bytes);
+  }
+  std::string readRecord(const std::string& name, long n, int len, bool create) override {
+    auto record = inner_.readRecord(name, n, len, create);
+    ::usleep(pause_);
+    return record;
+  }
+  void writeRecord(const std::string& name, long n, const std::string& bytes) override {
+    inner_.writeRecord(name, n, bytes);
+  }
+  long recordCount(const std::string& name, int len) override {
+    return inner_.recordCount(name, len);
+  }
+  std::unique_ptr<FileLock> lock(const std::string& name) override { return inner_.lock(name); }
+
+ private:
+  DirFiles inner_;
+  useconds_t pause_;
+};
+
+// One node of a BBS in a child process: a local session over fakes on a
+// shared folder.
+struct NodeDoor {
+  explicit NodeDoor(const std::string& folder) : files(folder) {
+    run.session.localIndicator = 1;
+  }
+  FakeClock clock;
+  FakeConsole console{clock};
+  FakeLink link{clock};
+  SlowFiles files;
+  FakeSignals signals;
+  Run run{Machine{console, link, clock, files, signals}};
+  double nextKeyAt = 1;
+
+  void keys(std::initializer_list<std::string> list) {
+    for (const std::string& key : list) {
+      console.type(key, nextKeyAt);
+      nextKeyAt += 3;
+    }
+  }
+  void line(const std::string& text) {
+    console.typeEach(text + "\r", nextKeyAt);
+    nextKeyAt += 3;
+  }
+};
+
+// Runs body(i) for i = 0..count-1, each in its own process, all let go at
+// once. Returns the exit status of each (body's result; 98 for a RunEnd,
+// 99 for another exception, -1 when the process did not exit normally).
+inline std::vector<int> runNodes(int count, const std::function<int(int)>& body) {
+  int gate[2];
+  if (::pipe(gate) != 0) return {};
+  std::vector<pid_t> children;
+  for (int i = 0; i < count; ++i) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(gate[1]);
+      char byte;
+      while (::read(gate[0], &byte, 1) < 0) {
+      }
+      int status = 99;
+      try {
+        status = body(i);
+      } catch (const RunEnd&) {
+        status = 98;
+      } catch (...) {
+        status = 99;
+      }
+      ::_exit(status);
+    }
+    children.push_back(pid);
+  }
+  ::close(gate[0]);
+  ::close(gate[1]);  // end of file lets every child go at once
+  std::vector<int> statuses;
+  for (pid_t pid : children) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    statuses.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  }
+  return statuses;
+}
 
 // A record of n bytes: text, then blanks up to length, then zero bytes.
 inline std::string recordText(const std::string& text, size_t blanksTo, size_t length) {
