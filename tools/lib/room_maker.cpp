@@ -1,0 +1,455 @@
+#include "room_maker.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "game/room_file.h"
+#include "game/rules.h"
+#include "session/run.h"
+
+namespace qubix::rooms {
+namespace {
+
+constexpr int kWide = 18;  // design columns: board columns 2..19
+constexpr int kHigh = 12;
+
+// splitmix64: small, fast and the same everywhere, so a seed always makes
+// the same file.
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+  }
+  // 0 .. n-1
+  int below(int n) { return n <= 1 ? 0 : static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
+  int between(int low, int high) { return low + below(high - low + 1); }
+  bool chance(int percent) { return below(100) < percent; }
+
+ private:
+  std::uint64_t state_;
+};
+
+struct Rect {
+  int x, y, w, h;
+};
+
+// Piece ids on the design area; -1 is blank.
+using Canvas = std::array<int, kWide * kHigh>;
+
+void paint(Canvas& canvas, const Rect& r, int id) {
+  for (int y = r.y; y < r.y + r.h; ++y)
+    for (int x = r.x; x < r.x + r.w; ++x) canvas[static_cast<size_t>(y * kWide + x)] = id;
+}
+
+// Cuts area into up to count rectangles of at least 2 x 2 cells.
+std::vector<Rect> cutRectangles(Random& rnd, Rect area, int count) {
+  std::vector<Rect> pieces{area};
+  while (static_cast<int>(pieces.size()) < count) {
+    std::vector<int> weights;
+    int total = 0;
+    for (const Rect& r : pieces) {
+      int w = (r.w >= 4 || r.h >= 4) ? r.w * r.h : 0;
+      weights.push_back(w);
+      total += w;
+    }
+    if (total == 0) break;
+    int pick = rnd.below(total);
+    size_t i = 0;
+    while (pick >= weights[i]) pick -= weights[i++];
+    Rect r = pieces[i];
+    bool across;  // a vertical cut, splitting the width
+    if (r.w < 4) across = false;
+    else if (r.h < 4) across = true;
+    else across = rnd.below(r.w + r.h) < r.w;
+    if (across) {
+      int cut = rnd.between(2, r.w - 2);
+      pieces[i] = {r.x, r.y, cut, r.h};
+      pieces.push_back({r.x + cut, r.y, r.w - cut, r.h});
+    } else {
+      int cut = rnd.between(2, r.h - 2);
+      pieces[i] = {r.x, r.y, r.w, cut};
+      pieces.push_back({r.x, r.y + cut, r.w, r.h - cut});
+    }
+  }
+  return pieces;
+}
+
+bool sharesEdge(const Rect& a, const Rect& b) {
+  bool side = (a.x + a.w == b.x || b.x + b.w == a.x) && a.y < b.y + b.h && b.y < a.y + a.h;
+  bool top = (a.y + a.h == b.y || b.y + b.h == a.y) && a.x < b.x + b.w && b.x < a.x + a.w;
+  return side || top;
+}
+
+// Ids of the pieces after some neighbours have been joined.
+std::vector<int> joinNeighbours(Random& rnd, const std::vector<Rect>& pieces, int percent) {
+  std::vector<int> id(pieces.size());
+  for (size_t i = 0; i < pieces.size(); ++i) id[i] = static_cast<int>(i);
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (!rnd.chance(percent)) continue;
+    for (size_t j = i + 1; j < pieces.size(); ++j) {
+      if (id[j] == static_cast<int>(j) && id[i] == static_cast<int>(i) && sharesEdge(pieces[i], pieces[j])) {
+        id[j] = static_cast<int>(i);
+        break;
+      }
+    }
+  }
+  return id;
+}
+
+struct Style {
+  int pieces;      // rectangles in the cut area
+  int joinPercent;
+  int blankPercent;
+  int twinPercent;  // mirrored pairs that share one letter
+};
+
+// Mirrored left to right: the left half is cut, the right half mirrors it.
+Canvas mirroredBoard(Random& rnd, const Style& s) {
+  Canvas canvas;
+  canvas.fill(-1);
+  auto pieces = cutRectangles(rnd, {0, 0, kWide / 2, kHigh}, s.pieces);
+  auto id = joinNeighbours(rnd, pieces, s.joinPercent);
+  int n = static_cast<int>(pieces.size());
+  std::vector<int> kind(n);  // 0 blank, 1 pair, 2 joined across the middle, 3 twin
+  for (int i = 0; i < n; ++i) {
+    if (id[i] != i) continue;
+    bool onMiddle = pieces[i].x + pieces[i].w == kWide / 2;
+    if (rnd.chance(s.blankPercent)) kind[i] = 0;
+    else if (onMiddle && rnd.chance(30)) kind[i] = 2;
+    else if (rnd.chance(s.twinPercent)) kind[i] = 3;
+    else kind[i] = 1;
+  }
+  for (int i = 0; i < n; ++i) {
+    int owner = id[i];
+    const Rect& r = pieces[i];
+    Rect mirror{kWide - r.x - r.w, r.y, r.w, r.h};
+    switch (kind[owner]) {
+      case 0: break;
+      case 1: paint(canvas, r, owner); paint(canvas, mirror, owner + 100); break;
+      case 2:
+      case 3: paint(canvas, r, owner); paint(canvas, mirror, owner); break;
+    }
+  }
+  return canvas;
+}
+
+// Mirrored both ways: one quarter is cut.
+Canvas quarteredBoard(Random& rnd, const Style& s) {
+  Canvas canvas;
+  canvas.fill(-1);
+  auto pieces = cutRectangles(rnd, {0, 0, kWide / 2, kHigh / 2}, s.pieces);
+  int n = static_cast<int>(pieces.size());
+  for (int i = 0; i < n; ++i) {
+    const Rect& r = pieces[i];
+    if (rnd.chance(s.blankPercent)) continue;
+    bool right = r.x + r.w == kWide / 2, bottom = r.y + r.h == kHigh / 2;
+    bool joinX = right && rnd.chance(40), joinY = bottom && rnd.chance(40);
+    Rect mx{kWide - r.x - r.w, r.y, r.w, r.h};
+    Rect my{r.x, kHigh - r.y - r.h, r.w, r.h};
+    Rect mxy{kWide - r.x - r.w, kHigh - r.y - r.h, r.w, r.h};
+    int a = i, b = joinX ? i : i + 100, c = joinY ? i : i + 200, d = joinX ? c : (joinY ? b : i + 300);
+    paint(canvas, r, a);
+    paint(canvas, mx, b);
+    paint(canvas, my, c);
+    paint(canvas, mxy, d);
+  }
+  return canvas;
+}
+
+// A ring round the edge, cut into two or four pieces, round a mirrored
+// middle.
+Canvas ringedBoard(Random& rnd, const Style& s) {
+  Canvas canvas;
+  int t = rnd.chance(50) ? 1 : 2;  // thickness of the ring's bars
+  bool four = rnd.chance(50);
+  canvas.fill(-1);
+  if (four) {
+    paint(canvas, {0, 0, kWide, t + 1}, 500);
+    paint(canvas, {0, kHigh - t - 1, kWide, t + 1}, 501);
+    paint(canvas, {0, t + 1, 2, kHigh - 2 * t - 2}, 502);
+    paint(canvas, {kWide - 2, t + 1, 2, kHigh - 2 * t - 2}, 503);
+  } else {
+    paint(canvas, {0, 0, kWide / 2, kHigh}, 500);
+    paint(canvas, {kWide / 2, 0, kWide / 2, kHigh}, 501);
+  }
+  int gap = rnd.chance(50) ? 1 : 0;  // a blank channel inside the ring
+  Rect inner{2 + gap, t + 1 + gap, kWide - 4 - 2 * gap, kHigh - 2 * t - 2 - 2 * gap};
+  if (!four) inner = {t + 1 + gap, t + gap, kWide - 2 * t - 2 - 2 * gap, kHigh - 2 * t - 2 * gap};
+  Rect blankArea{inner.x - gap, inner.y - gap, inner.w + 2 * gap, inner.h + 2 * gap};
+  paint(canvas, blankArea, -1);
+  Style middle = s;
+  middle.pieces = std::max(1, s.pieces - 2);
+  Canvas inside = mirroredBoard(rnd, middle);
+  // Scale the mirrored design into the inner area by taking its cells at
+  // the matching places; both halves stay mirror images.
+  for (int y = 0; y < inner.h; ++y)
+    for (int x = 0; x < inner.w; ++x) {
+      int half = inner.w / 2;
+      int sx = x < half ? x : kWide - 1 - (inner.w - 1 - x);
+      int sy = y * kHigh / inner.h;
+      int v = inside[static_cast<size_t>(sy * kWide + std::min(sx, kWide - 1))];
+      canvas[static_cast<size_t>((inner.y + y) * kWide + inner.x + x)] = v < 0 ? -1 : v + 1000;
+    }
+  return canvas;
+}
+
+// Cut without a mirror.
+Canvas freeBoard(Random& rnd, const Style& s) {
+  Canvas canvas;
+  canvas.fill(-1);
+  auto pieces = cutRectangles(rnd, {0, 0, kWide, kHigh}, s.pieces);
+  auto id = joinNeighbours(rnd, pieces, s.joinPercent);
+  for (size_t i = 0; i < pieces.size(); ++i)
+    if (!rnd.chance(s.blankPercent / 2)) paint(canvas, pieces[i], id[i]);
+  return canvas;
+}
+
+// Letters in reading order of each zone's first cell; "" when there are more
+// zones than letters.
+std::string boardOf(const Canvas& canvas) {
+  std::string board(kRoomRecord, ' ');
+  std::array<int, 2048> letterOf;
+  letterOf.fill(-1);
+  int letters = 0;
+  for (int y = 0; y < kHigh; ++y)
+    for (int x = 0; x < kWide; ++x) {
+      int v = canvas[static_cast<size_t>(y * kWide + x)];
+      if (v < 0) continue;
+      int& letter = letterOf[static_cast<size_t>(v) % letterOf.size()];
+      if (letter < 0) letter = letters++;
+      if (letter >= kZones) return "";
+      board[static_cast<size_t>(y * kBoardColumns + x + 1)] = static_cast<char>('A' + letter);
+    }
+  return board;
+}
+
+int zoneCount(const std::string& board) {
+  std::array<bool, 27> seen{};
+  for (char c : board) seen[static_cast<size_t>(zoneNumber(static_cast<unsigned char>(c)))] = true;
+  return static_cast<int>(std::count(seen.begin() + 1, seen.end(), true));
+}
+
+// Which zones touch through the neighbours that next(cell, side) gives.
+using TouchMatrix = std::array<std::array<bool, 27>, 27>;
+template <typename Next>
+TouchMatrix touchPairs(const GameState& game, Next next) {
+  TouchMatrix pairs{};
+  for (int c = 1; c <= kCells; ++c) {
+    int z = zoneNumber(cellCharacter(game, c));
+    if (!z) continue;
+    for (Side side : {Side::Above, Side::Below, Side::Left, Side::Right}) {
+      int n = next(c, side);
+      int o = n ? zoneNumber(cellCharacter(game, n)) : 0;
+      if (o && o != z) pairs[static_cast<size_t>(z)][static_cast<size_t>(o)] = true;
+    }
+  }
+  return pairs;
+}
+
+struct Candidate {
+  Room room;
+  RoomAnalysis analysis;
+  int blemish = 0;  // lower is better
+};
+
+// Same-phase neighbours read as one area; a board that is mostly grey is dull.
+int blemishOf(const Room& room, int level) {
+  GameState game;
+  game.boardText = room.board;
+  game.phaseText = room.phases;
+  buildTouchTable(game);
+  int same = 0, grey = 0, zones = 0;
+  for (int z = 1; z <= kZones; ++z) {
+    bool on = room.board.find(static_cast<char>('A' + z - 1)) != std::string::npos;
+    if (!on) continue;
+    ++zones;
+    grey += zonePhase(game, z) == 1;
+    for (int f : game.touch[static_cast<size_t>(z)])
+      if (f > z && zonePhase(game, f) == zonePhase(game, z)) ++same;
+  }
+  int tooGrey = std::max(0, grey * 100 / std::max(1, zones) - (level <= 2 ? 50 : 25));
+  if (4 * same > zones) return -1;
+  return 3 * same + tooGrey / 10;
+}
+
+// No zone may swallow the board.
+bool balanced(const std::string& board, int level) {
+  std::array<int, 27> area{};
+  for (char c : board) ++area[static_cast<size_t>(zoneNumber(static_cast<unsigned char>(c)))];
+  int largest = *std::max_element(area.begin() + 1, area.end());
+  return largest * 100 <= filledCells(board) * (level <= 2 ? 50 : 35);
+}
+
+Canvas drawBoard(Random& rnd, int level, const LevelPlan& plan) {
+  int target = rnd.between(plan.minZones, plan.maxZones);
+  Style s{};
+  s.joinPercent = 10 + 2 * level;
+  s.blankPercent = level <= 2 ? 5 : 12;
+  s.twinPercent = level >= 5 ? 4 * level : 0;
+  int family = rnd.below(10);
+  if (family < 5) {
+    s.pieces = std::max(2, (target + 1) / 2 + rnd.between(0, 1));
+    return mirroredBoard(rnd, s);
+  }
+  if (family < 7 && target >= 4) {
+    s.pieces = std::max(1, target / 3 + rnd.between(0, 1));
+    return quarteredBoard(rnd, s);
+  }
+  if (family < 9 && target >= 5) {
+    s.pieces = std::max(2, (target - 2) / 2 + rnd.between(0, 1));
+    return ringedBoard(rnd, s);
+  }
+  s.pieces = target + rnd.between(0, 1);
+  return freeBoard(rnd, s);
+}
+
+// Phases from a count vector of total shifts: every zone starts at 1 plus
+// the times it is lowered on the way.
+bool choosePhases(Random& rnd, Room& room, int shifts) {
+  GameState game;
+  game.boardText = room.board;
+  buildTouchTable(game);
+  std::vector<int> zones;
+  for (int z = 1; z <= kZones; ++z)
+    if (room.board.find(static_cast<char>('A' + z - 1)) != std::string::npos) zones.push_back(z);
+  std::array<int, 27> phase{};
+  for (int z : zones) phase[z] = 1;
+  for (int k = 0; k < shifts; ++k) {
+    std::vector<int> open;
+    for (int z : zones) {
+      bool fits = phase[z] < 6;
+      for (int f : game.touch[static_cast<size_t>(z)])
+        if (f && phase[f] >= 6) fits = false;
+      if (fits) open.push_back(z);
+    }
+    if (open.empty()) return false;
+    int z = open[static_cast<size_t>(rnd.below(static_cast<int>(open.size())))];
+    ++phase[z];
+    for (int f : game.touch[static_cast<size_t>(z)])
+      if (f) ++phase[f];
+  }
+  room.phases = std::string(kRoomRecord, ' ');
+  for (int z : zones) room.phases[static_cast<size_t>(z - 1)] = static_cast<char>('0' + phase[z]);
+  return true;
+}
+
+bool fitsPlan(const RoomAnalysis& a, const LevelPlan& p) {
+  int zones = static_cast<int>(a.zones.size());
+  return a.solvable && zones >= p.minZones && zones <= p.maxZones && a.fewestShifts >= p.minShifts &&
+         a.fewestShifts <= p.maxShifts && a.traps >= p.minTraps && a.traps <= p.maxTraps &&
+         a.solutions <= p.maxSolutions;
+}
+
+Candidate makeRoom(Random& rnd, int level, const std::vector<Room>& taken) {
+  LevelPlan plan = levelPlan(level);
+  std::vector<Candidate> found;
+  for (int attempt = 0; attempt < 200000 && found.size() < (level >= 7 ? 2u : 6u); ++attempt) {
+    Room room;
+    room.board = boardOf(drawBoard(rnd, level, plan));
+    if (room.board.empty()) continue;
+    int zones = zoneCount(room.board);
+    if (zones < plan.minZones || zones > plan.maxZones) continue;
+    if (filledCells(room.board) < kCells * 7 / 10 || !balanced(room.board, level)) continue;
+    if (!everyLetterShows(room.board)) continue;
+    bool repeat = std::any_of(taken.begin(), taken.end(), [&](const Room& r) { return r.board == room.board; });
+    if (repeat) continue;
+    int shifts = rnd.between(plan.minShifts, plan.maxShifts + plan.maxShifts / 4);
+    if (!choosePhases(rnd, room, shifts)) continue;
+    int blemish = blemishOf(room, level);
+    if (blemish < 0 || !touchesAreVisible(room.board)) continue;
+    RoomAnalysis a = analyseRoom(room);
+    if (fitsPlan(a, plan)) found.push_back({room, a, blemish});
+  }
+  if (found.empty()) return {};
+  return *std::min_element(found.begin(), found.end(),
+                           [](const Candidate& a, const Candidate& b) { return a.blemish < b.blemish; });
+}
+
+int hardness(const RoomAnalysis& a) {
+  return 4 * a.fewestShifts + 3 * a.traps + 2 * static_cast<int>(a.zones.size()) +
+         (a.solutions == 1 ? 3 : 0);
+}
+
+}  // namespace
+
+LevelPlan levelPlan(int level) {
+  static const LevelPlan plans[] = {
+      {3, 4, 1, 2, 0, 0, 1000},     {4, 5, 2, 3, 0, 1, 1000},   {5, 6, 3, 4, 1, 2, 1000},
+      {6, 8, 4, 6, 1, 3, 100},      {7, 9, 5, 7, 2, 4, 50},     {8, 10, 6, 9, 2, 4, 8},
+      {9, 11, 8, 11, 3, 5, 4},      {10, 12, 9, 13, 4, 6, 3},   {11, 14, 11, 15, 5, 8, 2},
+      {13, 16, 13, 18, 6, 16, 1},
+  };
+  return plans[std::clamp(level, 1, 10) - 1];
+}
+
+RoomSet makeRoomSet(int levels, std::uint64_t seed) {
+  RoomSet set;
+  set.levelCount = std::clamp(levels, 1, kMostLevels);
+  Random rnd(seed);
+  std::vector<Room> taken;
+  for (int level = 1; level <= set.levelCount; ++level) {
+    std::vector<Candidate> rooms;
+    for (int r = 0; r < kRoomsPerLevel; ++r) {
+      Candidate c = makeRoom(rnd, level, taken);
+      taken.push_back(c.room);
+      rooms.push_back(c);
+    }
+    std::stable_sort(rooms.begin(), rooms.end(), [](const Candidate& a, const Candidate& b) {
+      return hardness(a.analysis) < hardness(b.analysis);
+    });
+    for (const Candidate& c : rooms) set.rooms.push_back(c.room);
+  }
+  return set;
+}
+
+bool everyLetterShows(const std::string& board) {
+  GameState game;
+  game.boardText = board;
+  game.boardText.resize(kRoomRecord, '\0');
+  std::array<bool, 27> present{}, shown{};
+  for (int c = 1; c <= kCells; ++c) {
+    unsigned char z = cellCharacter(game, c);
+    if (!zoneNumber(z)) continue;
+    present[zoneNumber(z)] = true;
+    auto differs = [&](Side s) {
+      int n = neighbourCell(c, s);
+      return n != 0 && cellCharacter(game, n) != z;
+    };
+    auto same = [&](Side s) {
+      int n = neighbourCell(c, s);
+      return n != 0 && cellCharacter(game, n) == z;
+    };
+    if (!differs(Side::Right) && differs(Side::Left) && !differs(Side::Below) && !same(Side::Above))
+      shown[zoneNumber(z)] = true;
+  }
+  return present == shown;
+}
+
+bool touchesAreVisible(const std::string& board) {
+  GameState game;
+  game.boardText = board;
+  game.boardText.resize(kRoomRecord, '\0');
+  auto rules = touchPairs(game, [](int c, Side s) { return neighbourCell(c, s); });
+  auto grid = touchPairs(game, [](int c, Side s) {
+    int n = neighbourCell(c, s);
+    if ((s == Side::Left || s == Side::Right) && n && (n - 1) / kBoardColumns != (c - 1) / kBoardColumns) return 0;
+    return n;
+  });
+  if (rules != grid) return false;
+  for (const auto& row : rules)
+    if (std::count(row.begin(), row.end(), true) > kTouchSlots) return false;
+  return true;
+}
+
+int filledCells(const std::string& board) {
+  return static_cast<int>(std::count_if(board.begin(), board.end(), [](char c) {
+    return zoneNumber(static_cast<unsigned char>(c)) != 0;
+  }));
+}
+
+}  // namespace qubix::rooms
