@@ -214,6 +214,12 @@ long DirFiles::recordCount(const std::string& name, int len) {
     if (errno == ENOENT) return 0;
     fail("Cannot examine", path);
   }
+  // A directory or a device of that name holds no records; counting its
+  // size would send the door reading it.
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    fail("Cannot read", path);
+  }
   return static_cast<long>((st.st_size + len - 1) / len);
 }
 
