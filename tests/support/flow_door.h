@@ -31,10 +31,12 @@ struct Picture {
   std::vector<std::string> rows;  // rows[0] is row 1
 
   std::string row(int r) const { return rows.at(static_cast<size_t>(r - 1)); }
+  // Text that runs past column 80 goes on at the start of the next row, so
+  // the rows are searched as one.
   bool shows(const std::string& text) const {
-    for (const std::string& r : rows)
-      if (r.find(text) != std::string::npos) return true;
-    return false;
+    std::string all;
+    for (const std::string& r : rows) all += r;
+    return all.find(text) != std::string::npos;
   }
   // The text at (column, row), as long as text is.
   std::string at(int column, int r, size_t length) const {
