@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 #include <set>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,7 @@ struct ListCase {
   const char* name;
   std::string text;
   std::vector<std::pair<std::string, std::string>> sets;  // title, stem
+  friend void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ZoneSetList : public ::testing::TestWithParam<ListCase> {};
@@ -210,6 +212,7 @@ struct ChoiceCase {
   const char* name;
   std::vector<std::string> menuKeys;
   bool cleared;
+  friend void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class VisitChoice : public ::testing::TestWithParam<ChoiceCase> {};
@@ -282,6 +285,7 @@ struct ErrorCase {
   std::vector<std::pair<std::string, std::string>> files;  // written before the visit
   std::vector<std::string> keys;                            // after the name
   std::string context;
+  friend void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class VisitError : public ::testing::TestWithParam<ErrorCase> {};

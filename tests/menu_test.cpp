@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ struct YesNoCase {
   std::vector<std::string> keys;
   std::string answer;
   std::string sent;  // what the caller's screen received, readably
+  friend void PrintTo(const YesNoCase& c, std::ostream* os) {
+    for (const std::string& k : c.keys) *os << visible(k) << " ";
+  }
 };
 
 class AskYesNo : public ::testing::TestWithParam<YesNoCase> {};
@@ -71,6 +75,7 @@ struct MenuCase {
   int menuShown;  // times the menu screen was sent
   int clears;
   std::string alsoShown;  // a screen the keys lead to
+  friend void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MainMenu : public ::testing::TestWithParam<MenuCase> {};
@@ -238,6 +243,7 @@ struct ChooserCase {
   std::vector<std::string> keys;
   int chosen;   // 0: left with Escape
   int prompts;  // times the prompt was placed
+  friend void PrintTo(const ChooserCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ChooseZoneSet : public ::testing::TestWithParam<ChooserCase> {};

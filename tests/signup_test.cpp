@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ struct SignUpDoor : FlowDoor {
 struct DeclineCase {
   int page;  // 1..4
   std::string key;
+  friend void PrintTo(const DeclineCase& c, std::ostream* os) {
+    *os << "page " << c.page << " key " << visible(c.key);
+  }
 };
 
 class DeclinePage : public ::testing::TestWithParam<DeclineCase> {};
@@ -80,6 +84,7 @@ struct NameCase {
   const char* name;
   std::string typed;
   std::string stored;
+  friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class AcceptedName : public ::testing::TestWithParam<NameCase> {};
@@ -205,6 +210,7 @@ struct SlotCase {
   const char* name;
   std::vector<std::string> bbsNames;  // the entries already there
   int slot;
+  friend void PrintTo(const SlotCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class EntrySlot : public ::testing::TestWithParam<SlotCase> {};

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "records/title.h"
@@ -62,6 +63,7 @@ struct LocalPageCase {
   bool remote;
   int localIndicator;
   bool pageShown;
+  friend void PrintTo(const LocalPageCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TitleLocalPage : public ::testing::TestWithParam<LocalPageCase> {};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,7 @@ struct SignatureCase {
   std::string message;
   std::string typed;
   std::string stored;
+  friend void PrintTo(const SignatureCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class WallSignature : public ::testing::TestWithParam<SignatureCase> {};
