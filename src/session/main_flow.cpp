@@ -11,6 +11,7 @@
 #include "records/high_scores.h"
 #include "records/maintenance.h"
 #include "records/player_file.h"
+#include "records/record_file.h"
 #include "records/signup.h"
 #include "records/title.h"
 #include "session/command_line.h"
@@ -23,21 +24,17 @@ namespace {
 constexpr size_t kMostZoneSets = 24;
 constexpr int kMostProgressRetries = 10;
 
-std::string withoutTrailingBlanks(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
-// Step 15: the daily event runs when the date of the last one is not today.
+// The daily event runs when the date of the last one is not today. A file
+// without a first line cannot be compared: that is a failing read.
 void checkTheDate(Run& run) {
-  std::optional<std::string> text = run.io.files.readFile("TheDate.Dat");
+  std::optional<std::string> text = run.io.files.readFile(kDateFile);
   if (!text) throw FileError("TheDate.Dat is missing");
   std::vector<std::string> lines = splitLines(*text);
   if (lines.empty()) throw FileError("TheDate.Dat has no line");
   if (lines.front() != run.io.clock.date()) dailyMaintenance(run);
 }
 
-// Main loop step 4: the caller's progress record in the chosen zone set,
+// The caller's progress record in the chosen zone set,
 // created when missing. Each failed search writes a fresh record into the
 // free slot it found and searches again.
 void findProgressRecord(Run& run) {
@@ -61,7 +58,7 @@ void findProgressRecord(Run& run) {
 
 void startUp(Run& run, const std::string& tail) {
   SessionState& s = run.session;
-  parseCommandLine(run, tail);  // steps 1 to 8
+  parseCommandLine(run, tail);  // the tick is installed, held, from here on
   openSession(run);
 
   s.errorContext = "Error Checking for New Player";
@@ -117,7 +114,7 @@ void startUp(Run& run, const std::string& tail) {
 }  // namespace
 
 void readZoneSetList(Run& run) {
-  std::optional<std::string> text = run.io.files.readFile("QUBIX.DAT");
+  std::optional<std::string> text = run.io.files.readFile(kZoneSetList);
   if (!text) throw FileError("QUBIX.DAT is missing");
   std::vector<ZoneSet>& sets = run.session.zoneSets;
   sets.clear();
@@ -125,7 +122,7 @@ void readZoneSetList(Run& run) {
   bool titleExpected = true;
   for (const std::string& raw : splitLines(*text)) {
     if (sets.size() >= kMostZoneSets) break;
-    std::string line = withoutTrailingBlanks(raw);
+    std::string line = trimRight(raw);
     if (line.empty() || line.front() == ';') continue;
     if (titleExpected) {
       pendingTitle = line;
