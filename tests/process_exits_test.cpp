@@ -1,0 +1,348 @@
+// The real door program, run as a BBS or a sysop runs it: on a
+// pseudo-terminal standing in for the sysop's terminal, in a folder of its
+// own. Every way it ends gives the terminal back as it was found.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform_pty.h"
+#include "support/test_door.h"
+
+namespace qubix {
+namespace {
+
+using test::Pty;
+using test::TempDir;
+using namespace std::chrono_literals;
+
+const std::string kDoor = std::string(QUBIX_BINARY_DIR) + "/qubix";
+const std::string kScreens = std::string(QUBIX_SOURCE_DIR) + "/tests/data/flow";
+
+double now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// How a run of the door ended.
+struct Ending {
+  bool exited = false;  // by itself, not killed
+  int status = -1;
+  std::string errors;   // its standard error
+  double at = 0;        // when it was seen to end
+};
+
+class DoorProcess {
+ public:
+  // Starts the door in folder with the sysop's terminal on tty. With caller
+  // set, standard input and output are the caller's line instead (the way a
+  // BBS runs a door on standard I/O).
+  DoorProcess(const std::string& folder, const std::vector<std::string>& args, int tty,
+              int caller = -1) {
+    int errors[2];
+    if (::pipe2(errors, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    std::vector<std::string> argv{kDoor};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> argp;
+    for (std::string& a : argv) argp.push_back(a.data());
+    argp.push_back(nullptr);
+    std::vector<std::string> env{"TERM=xterm", "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin"};
+    // The sanitizers' settings of the test run hold for the door too.
+    if (const char* asan = std::getenv("ASAN_OPTIONS")) env.push_back(std::string("ASAN_OPTIONS=") + asan);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+      // Only what is safe between fork and exec.
+      ::setsid();
+      ::ioctl(tty, TIOCSCTTY, 0);
+      int in = caller >= 0 ? caller : tty;
+      ::dup2(in, 0);
+      ::dup2(in, 1);
+      ::dup2(errors[1], 2);
+      if (::chdir(folder.c_str()) != 0) ::_exit(126);
+      ::execve(argp[0], argp.data(), envp.data());
+      ::_exit(127);
+    }
+    ::close(errors[1]);
+    errors_ = errors[0];
+  }
+  ~DoorProcess() {
+    if (pid_ > 0 && !ended_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    ::close(errors_);
+  }
+
+  pid_t pid() const { return pid_; }
+  void signal(int sig) const { ::kill(pid_, sig); }
+
+  // Waits for the end, killing the door when it does not come in time.
+  Ending wait(double seconds = 20) {
+    Ending end;
+    double giveUp = now() + seconds;
+    int status = 0;
+    for (;;) {
+      pid_t got = ::waitpid(pid_, &status, WNOHANG);
+      if (got == pid_) break;
+      if (now() > giveUp) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(2ms);
+    }
+    end.at = now();
+    ended_ = true;
+    end.exited = WIFEXITED(status);
+    end.status = end.exited ? WEXITSTATUS(status) : -WTERMSIG(status);
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(errors_, buf, sizeof buf)) > 0) end.errors.append(buf, static_cast<size_t>(n));
+    return end;
+  }
+
+  // The door's count of times it went to sleep.
+  long sleeps() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+    return -1;
+  }
+  // Processor time the door has used, in seconds.
+  double processorTime() const {
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t close = text.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    long user = 0, system = 0;
+    for (int n = 3; fields >> field; ++n) {
+      if (n == 14) user = std::stol(field);
+      if (n == 15) {
+        system = std::stol(field);
+        break;
+      }
+    }
+    return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int errors_ = -1;
+  bool ended_ = false;
+};
+
+class ProcessExits : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(std::filesystem::exists(kDoor)) << kDoor;
+    sysop.startDrain();
+    before = test::modesOf(sysop.slave());
+  }
+  // A folder set up for a local game.
+  void addScreens() {
+    for (const char* name : {"QX.MOD", "DEFAULT.DAT"})
+      std::filesystem::copy_file(kScreens + "/" + name, dir.file(name));
+  }
+  bool sysopSees(const std::string& text, int timeoutMs = 10000) {
+    return sysop.drainedContains(text, timeoutMs);
+  }
+  void expectTerminalGivenBack() {
+    EXPECT_TRUE(test::sameModes(test::modesOf(sysop.slave()), before))
+        << "the sysop's terminal was left in other modes";
+    // Out of the view's own screen.
+    std::string shown = sysop.drained();
+    size_t entered = shown.find("\x1b[?1049h");
+    if (entered != std::string::npos)
+      EXPECT_NE(shown.find("\x1b[?1049l", entered), std::string::npos);
+  }
+
+  TempDir dir;
+  Pty sysop;
+  termios before{};
+};
+
+TEST_F(ProcessExits, ErrorPathShowsItsContextAndEndsWithStatusOne) {
+  DoorProcess door(dir.path(), {"N1"}, sysop.slave());
+  Ending end = door.wait();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.status, 1);
+  EXPECT_EQ(end.errors, "Missing: QUBIX.1\n");
+  expectTerminalGivenBack();
+  // What the door showed last stays on the terminal.
+  std::string shown = sysop.drained();
+  size_t left = shown.rfind("\x1b[?1049l");
+  ASSERT_NE(left, std::string::npos);
+  EXPECT_NE(shown.find("Missing: QUBIX.1", left), std::string::npos);
+}
+
+TEST_F(ProcessExits, WithoutNodeOrLocNothingIsTouched) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"SLICE"}}) {
+    SCOPED_TRACE(args.empty() ? "no words" : args[0]);
+    DoorProcess door(dir.path(), args, sysop.slave());
+    Ending end = door.wait();
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(end.errors, "Must us a node num\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "a file was created";
+    expectTerminalGivenBack();
+  }
+}
+
+class SignalExit : public ProcessExits, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SignalExit, EndsThroughTheHangUpExit) {
+  addScreens();
+  DoorProcess door(dir.path(), {"LOC"}, sysop.slave());
+  ASSERT_TRUE(sysopSees("What is your Name: "));
+  door.signal(GetParam());
+  Ending end = door.wait(10);
+  EXPECT_TRUE(end.exited) << "killed by the signal, the terminal was not given back";
+  EXPECT_EQ(end.status, 0);
+  expectTerminalGivenBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalExit, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == SIGINT    ? "SIGINT"
+                                              : info.param == SIGTERM ? "SIGTERM"
+                                                                      : "SIGHUP");
+                         });
+
+TEST_F(ProcessExits, SignalWhileTicksRunEndsTheRunToo) {
+  addScreens();
+  DoorProcess door(dir.path(), {"LOC"}, sysop.slave());
+  ASSERT_TRUE(sysopSees("What is your Name: "));
+  sysop.type("Tester\r");
+  ASSERT_TRUE(sysopSees("Press any key"));
+  door.signal(SIGTERM);
+  Ending end = door.wait(10);
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.status, 0);
+  expectTerminalGivenBack();
+}
+
+// A remote caller on port 1 of node 1, the line named on line 7 of QUBIX.1.
+void writeRemoteNode(const TempDir& dir, const std::string& line) {
+  dir.write("QUBIX.1", "DOOR.SYS\r\nN81\r\n0\r\n0\r\n1\r\n0\r\n" + line + "\r\n");
+  std::string drop;
+  for (int n = 1; n <= 25; ++n) {
+    std::string text = "0";
+    if (n == 1) text = "COM1:";
+    if (n == 2) text = "38400";
+    if (n == 10) text = "Remote Caller";
+    if (n == 19) text = "60";
+    if (n == 20) text = "GR";
+    drop += text + "\r\n";
+  }
+  dir.write("DOOR.SYS", drop);
+}
+
+// The sysop's view is drawn with only what changed, so screens are followed
+// on the caller's line, which gets every byte.
+TEST_F(ProcessExits, CallerLeavingEndsWithStatusZero) {
+  addScreens();
+  Pty caller;
+  writeRemoteNode(dir, caller.path());
+  caller.startDrain();
+  DoorProcess door(dir.path(), {"N1"}, sysop.slave());
+  ASSERT_TRUE(caller.drainedContains("Press any key", 10000)) << test::visible(caller.drained());
+  caller.type("x");
+  ASSERT_TRUE(caller.drainedContains("[QX8]"));
+  caller.type("x");
+  ASSERT_TRUE(caller.drainedContains("Go on? (Y/N)"));
+  caller.type("N");  // a new caller declines the sign-up
+  ASSERT_TRUE(caller.drainedContains("Farewell"));
+  caller.type("x");
+  Ending end = door.wait();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.status, 0);
+  EXPECT_EQ(end.errors, "");
+  expectTerminalGivenBack();
+  // The caller's line is left up: the device's modes are back, without
+  // hang-up on close.
+  EXPECT_FALSE(test::modesOf(caller.slave()).c_cflag & HUPCL);
+}
+
+TEST_F(ProcessExits, LostCarrierEndsTheRunWithinASecond) {
+  addScreens();
+  Pty caller;
+  writeRemoteNode(dir, caller.path());
+  caller.startDrain();
+  DoorProcess door(dir.path(), {"N1"}, sysop.slave());
+  ASSERT_TRUE(caller.drainedContains("Press any key", 10000)) << test::visible(caller.drained());
+  EXPECT_TRUE(sysopSees("Press any key")) << "the local screen mirrors the caller's";
+  double hungUp = now();
+  caller.closeMaster();
+  Ending end = door.wait(10);
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.status, 0);
+  EXPECT_LT(end.at - hungUp, 1.0) << "the door lingered after the caller hung up";
+  expectTerminalGivenBack();
+}
+
+TEST_F(ProcessExits, CallerOnStandardIoSeesNothingOfTheConsole) {
+  addScreens();
+  Pty caller;
+  writeRemoteNode(dir, "stdio");
+  caller.startDrain();
+  termios callerBefore = test::modesOf(caller.slave());
+  DoorProcess door(dir.path(), {"N1"}, sysop.slave(), caller.slave());
+  ASSERT_TRUE(caller.drainedContains("Press any key", 10000)) << test::visible(caller.drained());
+  caller.type("x");
+  ASSERT_TRUE(caller.drainedContains("[QX8]"));
+  caller.type("x");
+  ASSERT_TRUE(caller.drainedContains("Go on? (Y/N)"));
+  caller.type("N");
+  ASSERT_TRUE(caller.drainedContains("Farewell"));
+  caller.type("x");
+  Ending end = door.wait();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.status, 0);
+  std::string seen = caller.drained();
+  EXPECT_EQ(seen.find("\x1b[?1049h"), std::string::npos) << "the console's view reached the caller";
+  EXPECT_EQ(seen.find("\xe2\x96"), std::string::npos) << "the console's status line reached the caller";
+  EXPECT_TRUE(test::sameModes(test::modesOf(caller.slave()), callerBefore));
+  EXPECT_EQ(sysop.drained(), "") << "the sysop's terminal is not the console's in this mode";
+}
+
+TEST_F(ProcessExits, IdleDoorSleepsBetweenTicks) {
+  addScreens();
+  DoorProcess door(dir.path(), {"LOC"}, sysop.slave());
+  ASSERT_TRUE(sysopSees("What is your Name: "));
+  sysop.type("Tester\r");
+  ASSERT_TRUE(sysopSees("Press any key"));
+  std::this_thread::sleep_for(300ms);  // past the drawing of the screen
+  long first = door.sleeps();
+  double used = door.processorTime();
+  double from = now();
+  std::this_thread::sleep_for(3s);
+  long last = door.sleeps();
+  used = door.processorTime() - used;
+  double seconds = now() - from;
+  ASSERT_GE(first, 0);
+  // Two wakeups a second at most, with one to spare at each end.
+  EXPECT_LE(last - first, static_cast<long>(2 * seconds) + 2)
+      << (last - first) << " sleeps in " << seconds << " s";
+  // A wait that never sleeps would not be counted above, but it would burn
+  // the processor.
+  EXPECT_LT(used, seconds / 5) << used << " s of processor time in " << seconds << " s";
+  door.signal(SIGTERM);
+  EXPECT_EQ(door.wait(10).status, 0);
+}
+
+}  // namespace
+}  // namespace qubix
