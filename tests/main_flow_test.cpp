@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"TitleWithoutStemAtTheEnd", "T1\r\nS1\r\nT2\r\n", {{"T1", "S1"}}},
         ListCase{"Empty", "", {}},
         ListCase{"TwentySixPairs", pairs(26), expectedPairs(24)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ZoneSetListFile, AMissingListIsAFileError) {
   FlowDoor door;
@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(Menu, VisitChoice,
                          ::testing::Values(ChoiceCase{"Begin", {"B"}, false},
                                            ChoiceCase{"Reset", {"R", "Y"}, true},
                                            ChoiceCase{"ResetDeclined", {"R", "N", "B"}, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Visit, AGameScoreIsOfferedOnceEvenWhenTheChooserIsLeftAfterIt) {
   VisitDoor door;
@@ -321,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"PLAYERS.DAT", playerEntry("Tester", "Deleted One", "12-19-2026", "1")}},
                   {" ", " ", "B", "A"},
                   "Could not read in Player from DEFAULT.SAV"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(VisitErrors, WithoutNodeOrLocTheDoorStopsBeforeTouchingFiles) {
   VisitDoor door;

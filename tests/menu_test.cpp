@@ -91,7 +91,9 @@ TEST_P(MainMenu, KeysLeadWhereTheySay) {
   EXPECT_EQ(choice, c.choice);
   EXPECT_EQ(countOf(door.link.sent, "[QX9]"), c.menuShown);
   EXPECT_EQ(countOf(door.link.sent, kClear), c.clears);
-  if (!c.alsoShown.empty()) EXPECT_EQ(countOf(door.link.sent, c.alsoShown), 1);
+  if (!c.alsoShown.empty()) {
+    EXPECT_EQ(countOf(door.link.sent, c.alsoShown), 1);
+  }
   // The menu screen is followed by one backspace before the key wait.
   EXPECT_NE(door.link.sent.find("(Q)uit\r\n\b"), std::string::npos);
 }
@@ -110,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{"Instructions", {"I", " ", "B"}, 1, 2, 3, "[I1]"},
         MenuCase{"About", {"a", " ", "B"}, 1, 2, 4, "[QX17]"},
         MenuCase{"Scores", {"S", " ", "B"}, 1, 2, 3, "[QX14]"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(MainMenuQuit, QEndsTheCallThroughTheHangUpExit) {
   FlowDoor door;
@@ -281,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChooserCase{"Escape", 3, {"\x1b"}, 0, 1},
         ChooserCase{"NoSets", 0, {"a", "\x1b"}, 0, 2},
         ChooserCase{"LongTable", 24, {"Y", "z", "x"}, 24, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ChooseZoneSetScreen, TitlesStandInOneColumnFromRowNine) {
   FlowDoor door;

@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"ColouredDeleted", "`%DELETED", "`%DELETED"},
                       NameCase{"DeletedInside", "XDELETED", "XDELETED"},
                       NameCase{"AlmostDeleted", "DELETE", "DELETE"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 class ShortName : public ::testing::TestWithParam<std::string> {};
 
@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SlotCase{"LowerCaseMark", {"A", "B", "deleted", "DELETED"}, 3},
                       // An entry without a BBS name is still taken.
                       SlotCase{"NamelessIsTaken", {"", "B"}, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace qubix::test

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LocalPageCase{"RemoteCaller", true, 0, false},
                       // "N5 LOC": a local session, but not local mode.
                       LocalPageCase{"LocalSessionNotFirst", false, 4, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace qubix::test

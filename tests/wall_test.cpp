@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SignatureCase{"Typed", "Hello", "`4Someone", "`4Someone"},
                       // Blanks are a message: the line is added.
                       SignatureCase{"BlankMessage", "   ", "", "`%Tes`3sa"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Wall, AFullMessageFillsColumnsSixToFortyNine) {
   FlowDoor door;
