@@ -1,0 +1,103 @@
+// Time and bytes of the door's drawing over the fakes: one board draw, one
+// full screen from the screen library, and the local ANSI display's
+// throughput. Run by `make bench`, never by the tests.
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "game/board_view.h"
+#include "game/room_file.h"
+#include "support/test_door.h"
+#include "terminal/local_ansi.h"
+#include "terminal/output.h"
+#include "terminal/screen_library.h"
+
+using namespace qubix;
+
+namespace {
+
+std::string readSource(const std::string& name) {
+  std::ifstream in(std::string(QUBIX_SOURCE_DIR) + "/" + name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A full screen of ANSI art as a sysop draws it: 23 rows of 79 characters,
+// the colour changing every few characters, each row placed by a cursor move.
+std::string artScreen() {
+  std::string text = "%ART.ANS\r\n\x1b[2J";
+  const char codes[] = "%$#@!0123456789";
+  for (int row = 1; row <= 23; ++row) {
+    std::string line = "\x1b[" + std::to_string(row) + ";1H";
+    for (int column = 0; column < 79; ++column) {
+      if (column % 6 == 0) line += std::string("`") + codes[(row + column / 6) % 15];
+      line += static_cast<char>(column % 6 == 0 ? '\xDB' : 'A' + (row + column) % 26);
+    }
+    text += line + "\r\n";
+  }
+  return text + "%ESC\r\n";
+}
+
+// A door with a caller on the link and a room of the default zone set loaded.
+struct BoardDoor {
+  test::TestDoor door;
+  BoardDoor() {
+    door.connectCaller();
+    std::string rooms = readSource("data/DEFAULT.DAT");
+    if (rooms.empty()) rooms = readSource("tests/data/flow/DEFAULT.DAT");
+    door.dir.write("DEFAULT.DAT", rooms);
+    door.run.game.roomFile = "DEFAULT.DAT";
+    loadRoom(door.run, 1);
+    door.run.player.score = 1234;
+  }
+};
+
+void BM_BoardDraw(benchmark::State& state) {
+  BoardDoor b;
+  Run& run = b.door.run;
+  size_t bytes = 0;
+  for (auto _ : state) {
+    b.door.link.sent.clear();
+    evaluateBoard(run);
+    bytes = b.door.link.sent.size();
+    benchmark::DoNotOptimize(b.door.link.sent.data());
+  }
+  if (run.game.gameResult != 0) state.SkipWithError("the room was judged over");
+  state.counters["bytes_per_draw"] = static_cast<double>(bytes);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_BoardDraw);
+
+void BM_ShowScreen(benchmark::State& state) {
+  test::TestDoor door;
+  door.connectCaller();
+  door.dir.write("QX.MOD", artScreen());
+  size_t bytes = 0;
+  for (auto _ : state) {
+    door.link.sent.clear();
+    showScreen(door.run, "QX.MOD", "ART.ANS");
+    bytes = door.link.sent.size();
+  }
+  state.counters["bytes_per_screen"] = static_cast<double>(bytes);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_ShowScreen);
+
+void BM_DisplayLocal(benchmark::State& state) {
+  test::TestDoor door;
+  // The bytes of the art screen as the caller receives them.
+  door.connectCaller();
+  door.dir.write("QX.MOD", artScreen());
+  showScreen(door.run, "QX.MOD", "ART.ANS");
+  const std::string stream = door.link.takeSent();
+  for (auto _ : state) displayLocal(door.run, stream);
+  state.counters["bytes_per_call"] = static_cast<double>(stream.size());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
+}
+BENCHMARK(BM_DisplayLocal);
+
+}  // namespace
+
+BENCHMARK_MAIN();

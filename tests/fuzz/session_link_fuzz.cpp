@@ -1,0 +1,61 @@
+// The node configuration and drop-file reader over any QUBIX.1 and drop
+// file: the session opens or ends through the error path with exit status 1,
+// never anything else; an opened session has a trimmed name, a link in use
+// exactly when there is a port, a time limit within bounds, and a link
+// report of ten lines.
+
+#include <cstdint>
+#include <string>
+
+#include "fuzz/fuzz_support.h"
+#include "records/record_file.h"
+#include "session/session_link.h"
+
+using namespace qubix;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> parts = fuzz::splitInput(data, size, 2);
+  std::string config = parts[0];
+  const std::string& dropFile = parts[1];
+
+  // The first line names the drop file. It stays inside the door folder:
+  // the harness writes the drop file under the name the line gives.
+  size_t lineEnd = config.find('\n');
+  std::string path = config.substr(0, lineEnd);
+  if (!path.empty() && path.back() == '\r') path.pop_back();
+  for (char& ch : path)
+    if (ch == '/') ch = '_';
+  config = path + (lineEnd == std::string::npos ? "" : config.substr(lineEnd));
+
+  test::TestDoor door;
+  Run& run = door.run;
+  run.session.node = 1;
+  door.dir.write("QUBIX.1", config);
+  const std::string file = trimBlanks(path.substr(0, path.find('\x1a')));
+  const bool plainName = !file.empty() && file != "." && file != ".." &&
+                         file.find('\0') == std::string::npos;
+  if (plainName) door.dir.write(file, dropFile);
+
+  RunEnd end = door.finish([&] { openSession(run); });
+  FUZZ_CHECK(end.why == "returned" || end.why == "error" || end.why == "startup");
+  if (end.why != "returned") {
+    FUZZ_CHECK(end.status == 1);
+    FUZZ_CHECK(!run.session.linkInUse);
+    return 0;
+  }
+  const SessionState& s = run.session;
+  FUZZ_CHECK(s.bbsName == trimBlanks(s.bbsName));
+  FUZZ_CHECK(s.linkInUse == (s.port > 0));
+  FUZZ_CHECK(s.limitMinutes <= 180);
+  FUZZ_CHECK(s.leftMinutes == s.limitMinutes && s.leftSeconds == s.limitSeconds);
+  FUZZ_CHECK(s.sessionEnd <= 86400);
+  FUZZ_CHECK(s.graphics == 0 || s.graphics == 1);
+  FUZZ_CHECK(s.serial.parity >= 0 && s.serial.parity <= 2);
+  FUZZ_CHECK(s.serial.dataBits == 7 || s.serial.dataBits == 8);
+  if (s.serial.fossil == 1 && s.port > 0) FUZZ_CHECK(s.serial.irq == 0x1954);
+  if (s.linkInUse) FUZZ_CHECK(door.link.opened);
+  std::vector<std::string> report = splitLines(door.dir.read("MODEM.1"));
+  FUZZ_CHECK(report.size() == 10 || (report.size() == 9 && s.bbsName.empty()));
+  FUZZ_CHECK(door.screen().rowText(kScreenRows) == std::string(kScreenColumns, ' '));
+  return 0;
+}
