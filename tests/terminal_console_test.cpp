@@ -309,6 +309,18 @@ TEST_F(ConsoleView, DetachAfterTheViewStartedGivesTheTerminalBackAtOnce) {
   EXPECT_EQ(settled(), shown);
 }
 
+TEST_F(ConsoleView, HungUpTerminalNoLongerWakesTheWaits) {
+  TerminalConsole console(pty.slave(), pty.slave());
+  console.refresh();
+  ASSERT_EQ(console.inputFd(), pty.slave());
+  pty.closeMaster();
+  EXPECT_EQ(console.readKey(), std::nullopt);
+  EXPECT_EQ(console.inputFd(), -1) << "a hung-up descriptor would end every sleep at once";
+  console.screen().write("still drawn in memory");
+  console.refresh();
+  console.restore();
+}
+
 TEST(ConsoleWithoutTerminal, KeepsTheModelInMemoryOnly) {
   int out[2];
   ASSERT_EQ(::pipe(out), 0);

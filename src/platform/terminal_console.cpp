@@ -6,6 +6,7 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <term.h>
 #include <unistd.h>
 
@@ -207,7 +208,7 @@ bool TerminalConsole::eligible() const {
   return outTty_ && !detached_ && !finished_ && !startFailed_;
 }
 
-bool TerminalConsole::keysLive() const { return eligible() && inTty_; }
+bool TerminalConsole::keysLive() const { return eligible() && inTty_ && !keyboardGone_; }
 
 int TerminalConsole::inputFd() const { return keysLive() ? inFd_ : -1; }
 
@@ -310,7 +311,14 @@ std::optional<std::string> TerminalConsole::readKey() {
   for (;;) {
     wint_t ch = 0;
     int got = wget_wch(stdscr, &ch);
-    if (got == ERR) return std::nullopt;
+    if (got == ERR) {
+      // A keyboard that has hung up stays readable for ever: it is dropped,
+      // or every wait would wake at once.
+      pollfd fd{inFd_, POLLIN, 0};
+      if (::poll(&fd, 1, 0) == 1 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        keyboardGone_ = true;
+      return std::nullopt;
+    }
     if (got == KEY_CODE_YES && ch == KEY_RESIZE) {
       fullRedraw_ = true;
       continue;

@@ -42,6 +42,7 @@ class TerminalConsole : public Console {
   bool detached_ = false;
   bool finished_ = false;     // restored: the view never comes back
   bool startFailed_ = false;
+  bool keyboardGone_ = false; // the sysop's terminal hung up
   bool fullRedraw_ = false;
   bool utf8_ = false;
   bool altScreen_ = false;    // the terminal switches screens for the view
