@@ -252,7 +252,9 @@ void SerialLink::drainOutput() {
   while (::ioctl(modesFd_, TIOCOUTQ, &queued) == 0 && queued > 0 && monotonicNow() < giveUp &&
          !carrierLost())
     ::poll(nullptr, 0, 10);
-  ::tcflush(modesFd_, TCOFLUSH);
+  // Only what is still stuck is dropped: on a pseudo-terminal a flush would
+  // also throw away what the other side has not read yet.
+  if (queued > 0) ::tcflush(modesFd_, TCOFLUSH);
 }
 
 void SerialLink::closeLink() {
