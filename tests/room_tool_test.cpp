@@ -389,6 +389,11 @@ TEST(DefaultZoneSet, BoardsAreDrawnToBeRead) {
     EXPECT_TRUE(everyLetterShows(room.board));
     EXPECT_TRUE(touchesAreVisible(room.board));
     EXPECT_GE(filledCells(room.board), 240 * 7 / 10);
+    RoomAnalysis a = analyseRoom(room);
+    GameState game;
+    game.boardText = room.board;
+    buildTouchTable(game);
+    for (int z : a.zones) EXPECT_NE(game.touch[static_cast<size_t>(z)][0], 0) << "zone " << z << " touches nothing";
     boards.insert(room.board);
     for (int z : analyseRoom(room).zones) {
       char p = room.phases[static_cast<size_t>(z - 1)];

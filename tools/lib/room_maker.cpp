@@ -317,6 +317,9 @@ bool choosePhases(Random& rnd, Room& room, int shifts) {
   std::vector<int> zones;
   for (int z = 1; z <= kZones; ++z)
     if (room.board.find(static_cast<char>('A' + z - 1)) != std::string::npos) zones.push_back(z);
+  // A zone that touches nothing takes no part in the puzzle.
+  for (int z : zones)
+    if (game.touch[static_cast<size_t>(z)][0] == 0) return false;
   std::array<int, 27> phase{};
   for (int z : zones) phase[z] = 1;
   for (int k = 0; k < shifts; ++k) {
