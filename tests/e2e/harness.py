@@ -150,7 +150,7 @@ class Door:
     """One run of the door for one caller."""
 
     def __init__(self, folder=None, name="Test Caller", minutes=60, stdio=False,
-                 node=1, sysop_view=True, extra_args=()):
+                 node=1, sysop_view=True, extra_args=(), flow_control=0):
         self.owns_folder = folder is None
         self.folder = folder or tempfile.mkdtemp(prefix="qubix-e2e-")
         self.node = node
@@ -162,7 +162,7 @@ class Door:
         self.caller = Terminal(caller_master, "cp437")
         self.caller_slave = caller_slave
         device = "STDIO" if stdio else os.ttyname(caller_slave)
-        write_node_config(self.folder, node, device)
+        write_node_config(self.folder, node, device, flow_control)
         write_door_sys(os.path.join(self.folder, "node%d" % node), name=name, minutes=minutes)
         self.stderr_path = os.path.join(self.folder, "stderr-%d.txt" % node)
         stderr = open(self.stderr_path, "wb")
@@ -288,10 +288,10 @@ def install_data(folder):
         shutil.copy(os.path.join(data, name), os.path.join(folder, name))
 
 
-def write_node_config(folder, node, device):
+def write_node_config(folder, node, device, flow_control=0):
     # Each node has its drop file in a folder of its own, as BBS software
     # keeps them.
-    lines = ["node%d/DOOR.SYS" % node, "N81", "0", "0", "0", "0", device]
+    lines = ["node%d/DOOR.SYS" % node, "N81", "0", str(flow_control), "0", "0", device]
     with open(os.path.join(folder, "QUBIX.%d" % node), "wb") as f:
         f.write(("\r\n".join(lines) + "\r\n").encode())
 

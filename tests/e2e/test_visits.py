@@ -142,16 +142,23 @@ class VisitTest(unittest.TestCase):
         self.assertIn(b"Piper", read(door.folder, "PLAYERS.DAT"))
 
     def test_carrier_lost_mid_screen_keeps_solved_progress(self):
-        door = self.door(name="Lost Line")
-        visit = Visit(self, door, check_screens=False)
+        door = self.door(name="Lost Line", flow_control=1)
+        visit = Visit(self, door)
         visit.opening()
         visit.sign_up("Liner")
         visit.key("B")
         visit.key("A")
         visit.play_room(1, 4)
-        door.caller.send("I")  # not a room key; then the long instructions
-        door.key("\x1b", settle=False)
-        door.caller.send(b"")
+        visit.key("\x1b")  # leave the room chooser: the score is offered
+        door.settle(quiet=2.2)
+        # The caller's XOFF holds the door in the middle of the long
+        # instructions screen when the line drops.
+        before = len(door.caller.received)
+        door.caller.send(b"\x13I")
+        time.sleep(0.3)
+        door.pump(0.1)
+        self.assertLess(len(door.caller.received) - before, 1000, "the screen is held")
+        self.assertIsNone(door.proc.poll())
         start = time.monotonic()
         door.hang_up()
         rc = door.wait_exit(timeout=5)
@@ -160,6 +167,8 @@ class VisitTest(unittest.TestCase):
         progress = read(door.folder, "DEFAULT.SAV")
         self.assertEqual(len(progress) % 240, 0)
         self.assertEqual(progress[20:30], b"   1      ")
+        self.assertEqual(len(read(door.folder, "PLAYERS.DAT")), 80)
+        self.assertEqual(len(read(door.folder, "Scores.Dat")), 800)
 
     def test_time_up_with_one_minute(self):
         door = self.door(name="Short Timer", minutes=1)
@@ -194,7 +203,7 @@ class HostileTextTest(unittest.TestCase):
     def test_hostile_aliases_and_wall_lines_store_and_send_no_control_bytes(self):
         door = Door(name="Hostile Caller")
         try:
-            visit = Visit(self, door, check_screens=False)
+            visit = Visit(self, door)
             visit.opening()
             for _ in range(4):
                 visit.key("Y")
