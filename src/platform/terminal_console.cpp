@@ -275,12 +275,18 @@ bool TerminalConsole::startView() {
 void TerminalConsole::draw() {
   set_term(asScreen(screen_));
   int rows = std::min(LINES, kScreenRows), cols = std::min(COLS, kScreenColumns);
-  if (fullRedraw_) clearok(stdscr, TRUE);
+  if (fullRedraw_) {
+    clearok(stdscr, TRUE);
+    shownValid_ = false;
+  }
   fullRedraw_ = false;
   const ScreenModel& model = model_;
   for (int r = 1; r <= rows; ++r) {
     for (int c = 1; c <= cols; ++c) {
       const Cell& cell = model.at(c, r);
+      Cell& last = shown_[static_cast<size_t>((r - 1) * kScreenColumns + (c - 1))];
+      if (shownValid_ && last == cell) continue;
+      last = cell;
       console::Look look = console::lookFor(cell, colours_);
       attr_t attrs = A_NORMAL;
       if (look.bold) attrs |= A_BOLD;
@@ -294,6 +300,7 @@ void TerminalConsole::draw() {
       mvwadd_wch(stdscr, r - 1, c - 1, &shown);
     }
   }
+  shownValid_ = true;
   wmove(stdscr, std::min(model_.row(), rows) - 1, std::min(model_.column(), cols) - 1);
   wnoutrefresh(stdscr);
   doupdate();

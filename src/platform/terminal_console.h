@@ -4,6 +4,7 @@
 
 #include <termios.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,6 +38,11 @@ class TerminalConsole : public Console {
   void draw();
 
   ScreenModel model_;
+  // The cells as the view last drew them: a redraw hands ncurses only the
+  // cells that changed since, so a tick that changes the clock costs a few
+  // cells, not the whole screen.
+  std::array<Cell, kScreenColumns * kScreenRows> shown_{};
+  bool shownValid_ = false;
   int inFd_, outFd_;
   bool outTty_, inTty_;
   bool detached_ = false;
