@@ -3,13 +3,19 @@
 // throughput. Run by `make bench`, never by the tests.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "game/board_view.h"
 #include "game/room_file.h"
+#include "platform/terminal_console.h"
 #include "support/test_door.h"
 #include "terminal/local_ansi.h"
 #include "terminal/output.h"
@@ -97,6 +103,47 @@ void BM_DisplayLocal(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
 }
 BENCHMARK(BM_DisplayLocal);
+
+// The sysop's view after one tick: the status line's clock changed by one
+// character, the rest of the screen as it was. The view is on a
+// pseudo-terminal whose other side is read as a terminal would.
+void BM_ViewRefreshAfterTick(benchmark::State& state) {
+  int master = -1, slave = -1;
+  winsize size{25, 80, 0, 0};
+  if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+    state.SkipWithError("no pseudo-terminal");
+    return;
+  }
+  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  ::setenv("TERM", "xterm", 1);
+  char sink[65536];
+  {
+    TerminalConsole console(slave, slave);
+    ScreenModel& screen = console.screen();
+    for (int row = 1; row <= kTextRows; ++row) {
+      screen.moveTo(1, row);
+      screen.setColours(row % 16, row % 8);
+      for (int column = 1; column < kScreenColumns; ++column) screen.draw('A' + (row + column) % 26);
+    }
+    console.refresh();
+    size_t bytes = 0;
+    int tick = 0;
+    for (auto _ : state) {
+      screen.at(67, 25).ch = static_cast<std::uint8_t>('0' + tick++ % 10);
+      console.refresh();
+      state.PauseTiming();
+      for (ssize_t got; (got = ::read(master, sink, sizeof sink)) > 0;) bytes += static_cast<size_t>(got);
+      state.ResumeTiming();
+    }
+    state.counters["bytes_per_refresh"] =
+        static_cast<double>(bytes) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    console.restore();
+  }
+  for (ssize_t got; (got = ::read(master, sink, sizeof sink)) > 0;) {}
+  ::close(slave);
+  ::close(master);
+}
+BENCHMARK(BM_ViewRefreshAfterTick);
 
 }  // namespace
 
