@@ -2,8 +2,11 @@
 // the command line, so that the corpus and the crashing inputs kept as
 // regression cases are checked by the ordinary test build without libFuzzer.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +35,9 @@ std::vector<std::filesystem::path> inputsOf(const std::filesystem::path& where) 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every input makes and removes a door folder: on a memory file system
+  // that costs microseconds, on a disk milliseconds.
+  if (!std::getenv("TMPDIR") && ::access("/dev/shm", W_OK) == 0) ::setenv("TMPDIR", "/dev/shm", 1);
   int passed = 0;
   for (int i = 1; i < argc; ++i) {
     for (const auto& path : inputsOf(argv[i])) {
