@@ -23,6 +23,7 @@ import pyte
 SOURCE_DIR = os.environ.get("QUBIX_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 BINARY_DIR = os.environ.get("QUBIX_BINARY_DIR", os.path.join(SOURCE_DIR, "build-test"))
 DOOR = os.path.join(BINARY_DIR, "qubix")
+WATCH = os.environ.get("QUBIX_E2E_WATCH") == "1"
 
 # pyte's colour names, as PC colour numbers without and with bold.
 _ANSI_NAMES = ["black", "red", "green", "brown", "blue", "magenta", "cyan", "white"]
@@ -240,6 +241,16 @@ class Door:
         self.caller.send(data)
         if settle:
             self.settle()
+            if WATCH:
+                self.show("after %r" % (data,))
+
+    def show(self, title):
+        """Prints both screens, for watching a scenario."""
+        print("\n==== %s: caller" % title)
+        print(self.caller.text())
+        if self.sysop:
+            print("==== sysop")
+            print(self.sysop.text())
 
     def sysop_key(self, data, settle=True):
         os.write(self.sysop.fd, data if isinstance(data, bytes) else data.encode())

@@ -2,7 +2,10 @@
 // file: the session opens or ends through the error path with exit status 1,
 // never anything else; an opened session has a trimmed name, a link in use
 // exactly when there is a port, a time limit within bounds, and a link
-// report of ten lines.
+// report of ten lines. An optional third part sets the machine: its first
+// byte turns on a local session (bit 0), a device that cannot be opened
+// (bit 1) or a FOSSIL driver that does not answer (bit 2); the rest is typed
+// at the local name prompt.
 
 #include <cstdint>
 #include <string>
@@ -14,9 +17,11 @@
 using namespace qubix;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::string> parts = fuzz::splitInput(data, size, 2);
+  std::vector<std::string> parts = fuzz::splitInput(data, size, 3);
   std::string config = parts[0];
   const std::string& dropFile = parts[1];
+  const unsigned flags = parts[2].empty() ? 0 : static_cast<unsigned char>(parts[2][0]);
+  const std::string typed = parts[2].empty() ? "" : parts[2].substr(1);
 
   // The first line names the drop file. It stays inside the door folder:
   // the harness writes the drop file under the name the line gives.
@@ -30,6 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   test::TestDoor door;
   Run& run = door.run;
   run.session.node = 1;
+  if (flags & 1) run.session.localIndicator = 1;
+  door.link.openResult = (flags & 2) == 0;
+  if (flags & 4) door.link.fossilAnswer = 0;
+  // The sysop types a name and Enter, each key a moment apart.
+  for (size_t i = 0; i < typed.size(); ++i)
+    door.console.type(typed.substr(i, 1), 0.1 * static_cast<double>(i));
+  door.console.type("\r", 0.1 * static_cast<double>(typed.size()));
   door.dir.write("QUBIX.1", config);
   const std::string file = trimBlanks(path.substr(0, path.find('\x1a')));
   const bool plainName = !file.empty() && file != "." && file != ".." &&
@@ -38,12 +50,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   RunEnd end = door.finish([&] { openSession(run); });
   FUZZ_CHECK(end.why == "returned" || end.why == "error" || end.why == "startup");
+  if (flags & 1) FUZZ_CHECK(end.why == "returned");
   if (end.why != "returned") {
     FUZZ_CHECK(end.status == 1);
     FUZZ_CHECK(!run.session.linkInUse);
     return 0;
   }
   const SessionState& s = run.session;
+  if (flags & 1) {
+    // The local name: what was typed up to Enter, without control keys, at
+    // most twenty characters, no blank at its end.
+    FUZZ_CHECK(!s.linkInUse && s.port == 0 && s.node == 0);
+    FUZZ_CHECK(s.bbsName.size() <= 20 && (s.bbsName.empty() || s.bbsName.back() != ' '));
+    for (unsigned char ch : s.bbsName) FUZZ_CHECK(ch >= 32 && ch != 127);
+    FUZZ_CHECK(splitLines(door.dir.read("MODEM.0")).size() == 10);
+    return 0;
+  }
   FUZZ_CHECK(s.bbsName == trimBlanks(s.bbsName));
   FUZZ_CHECK(s.linkInUse == (s.port > 0));
   FUZZ_CHECK(s.limitMinutes <= 180);
@@ -55,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (s.serial.fossil == 1 && s.port > 0) FUZZ_CHECK(s.serial.irq == 0x1954);
   if (s.linkInUse) FUZZ_CHECK(door.link.opened);
   std::vector<std::string> report = splitLines(door.dir.read("MODEM.1"));
-  FUZZ_CHECK(report.size() == 10 || (report.size() == 9 && s.bbsName.empty()));
+  FUZZ_CHECK(report.size() == 10);
   FUZZ_CHECK(door.screen().rowText(kScreenRows) == std::string(kScreenColumns, ' '));
   return 0;
 }
