@@ -68,9 +68,12 @@ class Visit:
         self.key(" ")   # start screen
         self.key(" ")   # title
 
-    def sign_up(self, alias):
-        for _ in range(4):
+    def pages(self):
+        for _ in range(4):  # the four introduction pages
             self.key("Y")
+
+    def sign_up(self, alias):
+        self.pages()
         self.key(alias + "\r")
         self.key("Y")
 
@@ -205,8 +208,7 @@ class HostileTextTest(unittest.TestCase):
         try:
             visit = Visit(self, door)
             visit.opening()
-            for _ in range(4):
-                visit.key("Y")
+            visit.pages()
             # The alias arrives in pieces, as a slow or hostile client sends it.
             alias = b"\x1b]0;owned\x07Ev\x1b[6nil"
             for piece in (alias[:3], alias[3:9], alias[9:]):
@@ -235,10 +237,7 @@ class HostileTextTest(unittest.TestCase):
             try:
                 v2 = Visit(self, reader, check_screens=False)
                 v2.opening()
-                for _ in range(4):
-                    v2.key("Y")
-                v2.key("Reader\r")
-                v2.key("Y")
+                v2.sign_up("Reader")
                 v2.key("W")
                 v2.key("Q")
                 v2.key("L")
@@ -263,8 +262,7 @@ class RobustnessTest(unittest.TestCase):
         try:
             visit = Visit(self, door, check_screens=False)
             visit.opening()
-            for _ in range(4):
-                visit.key("Y")
+            visit.pages()
             # At the name prompt: a megabyte of typed-ahead garbage and
             # escape sequences, then a real name.
             burst = bytes(rng.choice(harmless) for _ in range(1 << 20))
@@ -299,10 +297,7 @@ class SysopChatTest(unittest.TestCase):
         try:
             visit = Visit(self, door, check_screens=False)
             visit.opening()
-            for _ in range(4):
-                visit.key("Y")
-            visit.key("Chatter\r")
-            visit.key("Y")
+            visit.sign_up("Chatter")
             door.caller.received.clear()
             door.sysop_key(b"\x14")
             self.assertTrue(door.wait_for("has broken in", 5))
