@@ -349,30 +349,64 @@ TEST_F(BoardView, SolvedShowsItsScreenAfterFreshKey) {
   EXPECT_GE(door.clock.now, 5);
 }
 
-TEST_F(BoardView, LostShowsTheFrameWaitsAndOffersTheScore) {
-  placeRoom(door.run.game, {"AB"}, "20");
-  door.run.player.score = 64;
-  door.console.type("x");
-  door.console.type("y", door.clock.now + 5);
-  std::string sent = pass();
-  EXPECT_EQ(door.run.game.gameResult, 1);
-  const std::vector<std::pair<int, std::string>> lines = {
-      {8, " Remember, when a zone has reached"},
-      {9, " Phase 1, you can't shift it or any"},
-      {10, " that it touches!  You just lost!"},
-      {12, "            GAME OVER"},
-      {13, "    Press any key to continue"},
+// The lost screen, after a shift that loses the room and after a pass that
+// only draws a room already lost by its file's phases. Only the shift's loss
+// ends the room, so only it offers the score.
+TEST_F(BoardView, LostShowsTheFrameWaitsAndTheLosingShiftOffersTheScore) {
+  struct Case {
+    const char* name;
+    std::string phases;
+    bool shift;  // press A; else one drawing pass
+    std::int32_t score;
   };
-  for (const auto& [row, text] : lines)
-    EXPECT_EQ(door.screen().rowText(row).substr(21, text.size()), text) << row;
-  EXPECT_EQ(door.screen().at(23, 8).fg, 3);
-  EXPECT_EQ(door.screen().at(40, 12).fg, 12);
-  EXPECT_EQ(door.screen().at(30, 13).fg, 4);
-  EXPECT_EQ(door.screen().at(20, 6).ch, static_cast<unsigned char>(kLower));
-  EXPECT_GE(door.clock.now, 5);
-  // The score was offered and took a place.
-  EXPECT_NE(sent.find("A PLACE"), std::string::npos);
-  EXPECT_NE(door.dir.read("Scores.Dat").find("Tester              64"), std::string::npos);
+  for (const Case& c : std::vector<Case>{{"losing_shift", "21", true, 76},
+                                         {"drawing_pass", "20", false, 64}}) {
+    SCOPED_TRACE(c.name);
+    TestDoor fresh;
+    fresh.dir.write("QX.MOD", kLibrary);
+    fresh.connectCaller();
+    fresh.run.player.alias = "Tester";
+    placeRoom(fresh.run.game, {"AB"}, c.phases);
+    buildTouchTable(fresh.run.game);
+    fresh.run.player.score = 64;
+    fresh.console.type("x");
+    fresh.console.type("y", fresh.clock.now + 5);
+    RunEnd end = fresh.finish([&] {
+      if (c.shift)
+        applyShift(fresh.run, "A");
+      else
+        evaluateBoard(fresh.run);
+    });
+    ASSERT_EQ(end.why, "returned") << end.message;
+    std::string sent = fresh.link.takeSent();
+    EXPECT_EQ(fresh.run.game.gameResult, 1);
+    EXPECT_EQ(fresh.run.player.score, c.score);
+    const std::vector<std::pair<int, std::string>> lines = {
+        {8, " Remember, when a zone has reached"},
+        {9, " Phase 1, you can't shift it or any"},
+        {10, " that it touches!  You just lost!"},
+        {12, "            GAME OVER"},
+        {13, "    Press any key to continue"},
+    };
+    for (const auto& [row, text] : lines)
+      EXPECT_EQ(fresh.screen().rowText(row).substr(21, text.size()), text) << row;
+    EXPECT_EQ(fresh.screen().at(23, 8).fg, 3);
+    EXPECT_EQ(fresh.screen().at(40, 12).fg, 12);
+    EXPECT_EQ(fresh.screen().at(30, 13).fg, 4);
+    EXPECT_EQ(fresh.screen().at(20, 6).ch, static_cast<unsigned char>(kLower));
+    EXPECT_GE(fresh.clock.now, 5);
+    EXPECT_EQ(fresh.console.pending(), 0u);
+    // The score took its place after the key that closed the lost screen.
+    std::string row = "Tester              " + std::to_string(c.score);
+    if (c.shift) {
+      EXPECT_GT(sent.find("A PLACE"), sent.find("GAME OVER"));
+      EXPECT_NE(sent.find("A PLACE"), std::string::npos);
+      EXPECT_NE(fresh.dir.read("Scores.Dat").find(row), std::string::npos);
+    } else {
+      EXPECT_EQ(sent.find("A PLACE"), std::string::npos);
+      EXPECT_EQ(fresh.dir.read("Scores.Dat").find("Tester"), std::string::npos);
+    }
+  }
 }
 
 TEST_F(BoardView, PlayingShowsNoScreen) {

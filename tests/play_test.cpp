@@ -308,6 +308,44 @@ TEST_F(Play, LostRoomEndsTheGameWithTheScoreOfferedOnce) {
   EXPECT_NE(scores().find("Tester              22"), std::string::npos);
 }
 
+// A room whose file leaves a zone at phase 0 shows the lost screen at every
+// drawing, but play goes on until a shift or a command ends it: each way out
+// offers the game's score once, however often the room was drawn.
+TEST_F(Play, RoomLostByItsFileOffersTheScoreOnceHoweverOftenDrawn) {
+  const Room kBroken{{"", " AB"}, "3x"};
+  struct Case {
+    const char* name;
+    std::vector<std::string> inRoom;  // keys after the room was chosen
+    std::int32_t score;
+  };
+  for (const Case& c : std::vector<Case>{
+           // The first drawing, two redraws and the instructions, each closed
+           // with a key; then the player gives up.
+           {"give_up", {" ", "3", " ", "3", " ", "1", " ", "4"}, 10},
+           // A redraw, then a shift: the shift's pass ends the room.
+           {"shift", {" ", "3", " ", "A", " "}, 20},
+       }) {
+    SCOPED_TRACE(c.name);
+    start(roomFile("1", 1, {{2, kBroken}}), 1, noRooms());
+    door.dir.write("Scores.Dat", "");
+    std::vector<std::string> keys = {"1", "A", " ", "2"};
+    keys.insert(keys.end(), c.inRoom.begin(), c.inRoom.end());
+    press(keys);
+    RunEnd end = play();
+    EXPECT_EQ(end.why, "returned") << end.message;
+    EXPECT_EQ(door.run.game.gameResult, 1);
+    EXPECT_EQ(door.run.player.score, c.score);
+    EXPECT_EQ(door.console.pending(), 0u);
+    std::string sent = door.link.takeSent();
+    EXPECT_GE(count(sent, "GAME OVER"), 2);
+    EXPECT_EQ(count(sent, "A PLACE"), 1);
+    EXPECT_EQ(count(scores(), "Tester"), 1);
+    EXPECT_NE(scores().find("Tester              " + std::to_string(c.score)), std::string::npos);
+    // Room 1 stays solved; the lost room is not.
+    EXPECT_EQ(progressLevel(1), "1         ");
+  }
+}
+
 TEST_F(Play, EscapeInTheRoomOffersTheScoreAndEndsTheRun) {
   struct Case {
     const char* name;

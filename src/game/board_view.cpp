@@ -108,7 +108,6 @@ void showLost(Run& run) {
   }
   flushInput(run);
   waitKey(run);
-  recordScore(run);
 }
 
 }  // namespace
@@ -187,6 +186,11 @@ void applyShift(Run& run, const std::string& key) {
   constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
   score = score > kMax - points ? kMax : score + points;
   evaluateBoard(run);
+  // The loss that ends the room offers the score. A pass made only to draw
+  // the board (a room lost from its file's phases, redrawn again and again)
+  // leaves play going on and offers nothing: the game's score is offered
+  // once, when the game ends.
+  if (run.game.gameResult == 1) recordScore(run);
 }
 
 }  // namespace qubix

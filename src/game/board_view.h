@@ -12,7 +12,8 @@ namespace qubix {
 // an evaluation pass.
 void drawPlayScreen(Run& run);
 // The evaluation pass: rebuilds the touch table, draws the board, judges it,
-// and shows the solved or lost screen. Leaves the game result.
+// and shows the solved or lost screen. Leaves the game result. The score of a
+// lost room is offered by the shift whose pass lost it, not here.
 void evaluateBoard(Run& run);
 // A box with a lit top and left and a shadowed bottom and right, its inside
 // cleared; columns left..right - 1.
