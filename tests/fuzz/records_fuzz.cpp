@@ -138,7 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(run.session.zoneSets.size() <= 24);
     for (const ZoneSet& set : run.session.zoneSets) {
       FUZZ_CHECK(set.roomFile.ends_with(".DAT") && set.progressFile.ends_with(".SAV"));
-      if (set.progressFile.find_first_of(std::string("/\0", 2)) != std::string::npos)
+      // A name that leaves the folder or that no file system takes.
+      if (set.progressFile.find_first_of(std::string("/\0", 2)) != std::string::npos ||
+          set.progressFile.size() > 255)
         badZoneSet = true;
     }
     std::vector<std::string> lastEvent = splitLines(part[kDate]);
@@ -155,8 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  (absence >= 'A' && absence <= 'F'));
     }
   });
-  // Only a zone set that names a file outside the folder takes the error
-  // path; nothing else may end the run.
+  // Only a zone set that names a file outside the folder, or a name too long
+  // for a file, takes the error path; nothing else may end the run.
   if (badZoneSet && end.why == "error") return 0;
   if (end.why != "returned") std::fprintf(stderr, "ended: %s %s\n", end.why.c_str(), end.message.c_str());
   FUZZ_CHECK(end.why == "returned");
