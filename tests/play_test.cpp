@@ -146,6 +146,30 @@ TEST_F(Play, SolvedRoomIsWrittenAtOnce) {
   EXPECT_EQ(door.screen().rowText(15).substr(35, 9), std::string(9, 'R'));
 }
 
+// The solved room is in the record before the solved screen waits for its
+// key, so a call that ends at that screen keeps the room.
+TEST_F(Play, RoomSolvedIsKeptWhenTheCallEndsAtTheSolvedScreen) {
+  struct Case {
+    const char* name;
+    bool dropLine;  // else the caller idles out
+  };
+  for (const Case& c : std::vector<Case>{{"carrier_lost", true}, {"idle", false}}) {
+    SCOPED_TRACE(c.name);
+    std::array<std::string, 10> progress = noRooms();
+    progress[0] = "1         ";
+    start(roomFile("2", 2), 2, progress);
+    press({"6", "A"});
+    if (c.dropLine) door.link.dropCarrier(door.clock.now + 10);
+    RunEnd end = play();
+    EXPECT_EQ(end.why, "hangup");
+    EXPECT_NE(door.link.takeSent().find("ROOM SOLVED"), std::string::npos);
+    EXPECT_EQ(progressLevel(1), "1    1    ");
+    door.link.carrier = true;
+    door.link.carrierDropAt.reset();
+    door.connectCaller();
+  }
+}
+
 TEST_F(Play, LastRoomOfALevelMovesToTheNext) {
   std::array<std::string, 10> progress = noRooms();
   progress[0] = "111111111 ";

@@ -3,6 +3,7 @@
 #include <array>
 #include <limits>
 
+#include "game/play.h"
 #include "game/room_file.h"
 #include "game/rules.h"
 #include "records/high_scores.h"
@@ -185,6 +186,9 @@ void applyShift(Run& run, const std::string& key) {
   std::int32_t& score = run.player.score;
   constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
   score = score > kMax - points ? kMax : score + points;
+  // A solved room is saved before the solved screen waits for its key: a
+  // caller who hangs up, idles or runs out of time there keeps the room.
+  if (judgeBoard(run.game) == Judgement::Solved) saveSolvedRoom(run);
   evaluateBoard(run);
   // The loss that ends the room offers the score. A pass made only to draw
   // the board (a room lost from its file's phases, redrawn again and again)

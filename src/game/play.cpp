@@ -56,13 +56,18 @@ void completeZoneSet(Run& run) {
 int roomColumn(int room) { return 25 + 11 * ((room - 1) % 3); }
 int roomTopRow(int room) { return 11 + 4 * ((room - 1) / 3); }
 
-void markSolved(Run& run) {
+}  // namespace
+
+void saveSolvedRoom(Run& run) {
+  const GameState& game = run.game;
+  // Outside a game (no progress record found yet) there is nothing to save.
+  if (run.player.progressRecord < 1) return;
+  if (game.level < 1 || game.level > kMostLevels || game.room < 1 || game.room > kRoomsPerLevel) return;
   std::string& progress = run.player.progress[static_cast<size_t>(run.game.level - 1)];
   if (progress.size() < 10) progress.resize(10, ' ');
   progress[static_cast<size_t>(run.game.room - 1)] = '1';
+  writeProgress(run, run.player.progressRecord, run.player.alias, run.player.progress);
 }
-
-}  // namespace
 
 void findLevel(Run& run) {
   GameState& game = run.game;
@@ -176,11 +181,9 @@ void playGame(Run& run) {
     drawPlayScreen(run);
     playRoom(run);
 
-    if (game.gameResult == kGameOver) return;  // the score was offered
-    if (game.gameResult == kRoomSolved) {
-      markSolved(run);
-      writeProgress(run, run.player.progressRecord, run.player.alias, run.player.progress);
-    }
+    // The score was offered, or the solved room saved, by the shift that
+    // ended the room.
+    if (game.gameResult == kGameOver) return;
   }
 }
 

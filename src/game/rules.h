@@ -31,8 +31,9 @@ int shiftZone(GameState& game, unsigned char key);
 Judgement judgeBoard(const GameState& game);
 
 // The game's shift: shiftZone, the score, then the evaluation pass with its
-// drawing; a pass that judges the room lost is followed by the score's offer
-// to the high-score table. A key of anything but one character is ignored.
+// drawing. A shift that solves the room saves it first (saveSolvedRoom); a
+// pass that judges the room lost is followed by the score's offer to the
+// high-score table. A key of anything but one character is ignored.
 // Defined beside the evaluation pass (board_view.cpp), so that the pure rules
 // link on their own.
 void applyShift(Run& run, const std::string& key);
