@@ -217,6 +217,26 @@ TEST(DailyMaintenance, WithNoPlayersOnlyRewritesTheDateAndShowsItsMessages) {
   EXPECT_NE(sent.find("\x1b[2J"), std::string::npos) << "the screen was cleared";
 }
 
+// The caller's screen of the event, colours and line ends included.
+TEST(DailyMaintenance, SendsItsScreenByteForByte) {
+  Door door;
+  ASSERT_EQ(door.event().why, "returned");
+  const std::string brown = "\x1b[0;33;40m", yellow = "\x1b[1;33;40m",
+                    white = "\x1b[1;37;40m", grey = "\x1b[0;37;40m";
+  const std::string bar = brown + std::string(70, '-');
+  const std::string header =
+      bar + "\r\n" + yellow + " Qubix Daily Event!  Please Wait While Maintenance is performed.\r\n" +
+      bar + "\r\n\r\n";
+  const std::string closing = brown + " Maintenance for " + kToday + " is finished!\r\n\r\n" +
+                              white + ">> " + grey + "Press any key to continue " + white + "<<";
+  const std::string& sent = door.link.sent;
+  size_t start = sent.find(header);
+  ASSERT_NE(start, std::string::npos) << visible(sent);
+  EXPECT_LT(sent.find("\x1b[2J"), start) << "the screen is cleared first";
+  // Then only the echo of the key that ends the wait.
+  EXPECT_EQ(visible(sent.substr(start)), visible(header + closing + "k"));
+}
+
 TEST(DailyMaintenance, TheDateIsRewrittenBeforeAnyEntry) {
   Door door;
   door.dir.write("PLAYERS.DAT", entry("Some Caller", "Somebody", "F"));

@@ -160,6 +160,37 @@ TEST(SignUpName, NoAtTheConfirmationAsksAgain) {
   EXPECT_EQ(door.dir.read(kPlayers), entry("Caller One", "Second", kToday, "0"));
 }
 
+// The caller's screen from the name page to the confirmation, byte for byte:
+// the texts, their colours, the cursor row and the input field.
+TEST(SignUpName, TheNamePageAndTheConfirmationSendTheirExactTexts) {
+  SignUpDoor door;
+  door.connectCaller();
+  door.acceptPages();
+  door.name("Alice");
+  RunEnd end = door.signUpNow();
+  ASSERT_EQ(end.why, "returned") << end.message;
+  const std::string white = "\x1b[1;37;40m", grey = "\x1b[0;37;40m",
+                    lightCyan = "\x1b[1;36;40m", cyan = "\x1b[0;36;40m";
+  const std::string field = "\x1b[1;36;44m" + std::string(21, ' ') + std::string(21, '\b');
+  const std::vector<std::string> inOrder{
+      // Each page is followed by black on black before its question.
+      "[SCREEN1]", "\x1b[0;30;40m", "[SCREEN4]", "\x1b[0;30;40m",
+      grey, "[QX8]", "[QX6]",
+      "\x1b[11;1H" + lightCyan +
+          "By what name will you be known?  If you know how to use the Marvane-style\r\n" +
+          lightCyan + "Color Codes, you may put them in your name as well.\r\n\r\n" + white +
+          "Your name will be " + grey + "(<Enter> alone to escape): " + field,
+      grey + "\r\n\r\n" + grey + "You have selected your name to be: " + cyan + "Alice\r\n" +
+          grey + "Is this what you want? (Y/N): "};
+  const std::string& sent = door.link.sent;
+  size_t at = 0;
+  for (const std::string& part : inOrder) {
+    size_t found = sent.find(part, at);
+    ASSERT_NE(found, std::string::npos) << visible(part);
+    at = found + part.size();
+  }
+}
+
 // ---- names already taken ----------------------------------------------------
 
 class TakenName : public ::testing::TestWithParam<std::string> {};

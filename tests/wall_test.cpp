@@ -101,6 +101,36 @@ TEST(Wall, EnterAloneAtTheMessageChangesNothingAndDoesNotRedraw) {
   EXPECT_NE(sent.find(" \x1b[1;33;40mWhat would you like to say? "), std::string::npos);
 }
 
+// The prompts of an addition, byte for byte, reached with a lower-case "a".
+TEST(Wall, TheAdditionPromptsAndTheKeyWaitSendTheirExactTexts) {
+  FlowDoor door;
+  door.connectCaller();
+  door.dir.write(kWall, oldWall());
+  addLine(door, "Hi", "Me");
+  door.keys({"q"});
+  RunEnd end = door.finish([&] { showWall(door.run); });
+  ASSERT_EQ(end.why, "returned") << end.message;
+  EXPECT_EQ(recordOf(door.dir.read(kWall), 8), wallLine("Hi", "Me"));
+  const std::string yellow = "\x1b[1;33;40m", fieldColour = "\x1b[1;36;44m";
+  const std::string blankRow = "\x1b[24;1H\x1b[0;37;40m" + std::string(79, ' ');
+  const std::string keyWait = "\x1b[24;79H\b";
+  const std::vector<std::string> inOrder{
+      keyWait,
+      "\x1b[24;1H " + yellow + "What would you like to say? " + fieldColour +
+          std::string(45, ' ') + std::string(45, '\b'),
+      blankRow,
+      "\x1b[24;1H " + yellow + "Signature (Or <enter> to use your game Alias): " + fieldColour +
+          std::string(21, ' ') + std::string(21, '\b'),
+      blankRow, "[QX13]", keyWait};
+  const std::string& sent = door.link.sent;
+  size_t at = 0;
+  for (const std::string& part : inOrder) {
+    size_t found = sent.find(part, at);
+    ASSERT_NE(found, std::string::npos) << visible(part);
+    at = found + part.size();
+  }
+}
+
 struct SignatureCase {
   const char* name;
   std::string message;
