@@ -81,6 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   });
   // A room file that is there never takes the error path; only the keys
   // running out may end the run.
+  if (end.why != "returned" && end.why != "hangup")
+    std::fprintf(stderr, "ended: %s %s\n", end.why.c_str(), end.message.c_str());
   FUZZ_CHECK(end.why == "returned" || end.why == "hangup");
   FUZZ_CHECK(fuzz::coloursInRange(door.screen()));
   return 0;
