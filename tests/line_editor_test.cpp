@@ -169,6 +169,63 @@ TEST(EditLine, WhatFollowsEnterStaysForTheNextKeyWait) {
   EXPECT_DOUBLE_EQ(door.clock.now, 1.0);
 }
 
+// A telnet client sends Enter as CR LF or CR NUL; the second byte belongs to
+// the Enter and must not answer the next key wait, whether it arrives with
+// the CR or a moment later. A lone LF or NUL is still a key.
+TEST(EditLine, TelnetEnterIsOneKey) {
+  struct Case {
+    const char* name;
+    std::string first, later;
+    std::string key;  // what the next waitKey returns
+  };
+  for (const Case& c : std::vector<Case>{
+           {"CR LF together", "ab\r\nY", "", "Y"},
+           {"CR NUL together", std::string("ab\r\0Y", 5), "", "Y"},
+           {"LF a moment later", "ab\r", "\nY", "Y"},
+           {"plain CR", "ab\r", "Y", "Y"},
+           {"CR CR", "ab\r", "\r", "\r"},
+       }) {
+    SCOPED_TRACE(c.name);
+    Door door;
+    door.link.receive(c.first, 1);
+    if (!c.later.empty()) door.link.receive(c.later, 2);
+    std::string text, key;
+    RunEnd end = door.finish([&] {
+      text = editLine(door.run, 10);
+      key = waitKey(door.run);
+    });
+    EXPECT_EQ(end.why, "returned");
+    EXPECT_EQ(text, "ab");
+    EXPECT_EQ(visible(key), visible(c.key));
+  }
+}
+
+TEST(WaitKeyAfterEnter, TelnetEnterIsOneKey) {
+  struct Case {
+    const char* name;
+    std::string first, later;
+    std::string keys;  // what two waitKeys return
+  };
+  for (const Case& c : std::vector<Case>{
+           {"CR LF, then x", "\r\n", "x", "\rx"},
+           {"CR NUL, then x", std::string("\r\0", 2), "x", "\rx"},
+           {"a lone LF is a key", "\n", "x", "\nx"},
+           {"LF after x is a key", "x\n", "y", "x\n"},
+       }) {
+    SCOPED_TRACE(c.name);
+    Door door;
+    door.link.receive(c.first, 1);
+    door.link.receive(c.later, 2);
+    std::string keys;
+    RunEnd end = door.finish([&] {
+      keys = waitKey(door.run);
+      keys += waitKey(door.run);
+    });
+    EXPECT_EQ(end.why, "returned");
+    EXPECT_EQ(visible(keys), visible(c.keys));
+  }
+}
+
 struct IdleCase {
   const char* name;
   double lastKeyAt;  // Enter arrives then

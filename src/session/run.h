@@ -89,6 +89,7 @@ struct TerminalState {
   int bold = -1, ansiFg = -1, ansiBg = -1, blink = 0;
   int localFg = 7, localBg = 0;  // current local colours (PC numbers)
   int savedColumn = 0, savedRow = 0;
+  bool afterModemEnter = false;  // the caller's last byte was CR
 };
 
 // Puzzle game.

@@ -48,7 +48,11 @@ Pass readPass(Run& run) {
     }
     if (local || modemWaiting(run)) {
       if (carrierGone(run)) hangUp(run);
-      if (modemWaiting(run)) return Pass{std::string(1, static_cast<char>(run.io.link.readByte()))};
+      if (modemWaiting(run)) {
+        std::optional<unsigned char> byte = readModemByte(run);
+        if (byte) return Pass{std::string(1, static_cast<char>(*byte))};
+        if (!local) continue;
+      }
       return Pass{*local, true};
     }
     waitForInput(run, idle.deadline());
@@ -90,6 +94,14 @@ std::string waitKey(Run& run) {
     if (pass.key.size() == 1 && code >= 32 && code <= 127) sendText(run, pass.key);
     return pass.key;
   }
+}
+
+std::optional<unsigned char> readModemByte(Run& run) {
+  std::uint8_t byte = run.io.link.readByte();
+  bool enterTail = run.term.afterModemEnter && (byte == '\n' || byte == '\0');
+  run.term.afterModemEnter = byte == '\r';
+  if (enterTail) return std::nullopt;
+  return byte;
 }
 
 void flushInput(Run& run) {

@@ -5,6 +5,7 @@
 #include "session/exits.h"
 #include "session/multitasker.h"
 #include "terminal/idle_window.h"
+#include "terminal/keys.h"
 #include "terminal/output.h"
 
 namespace qubix {
@@ -117,10 +118,10 @@ std::optional<std::string> awaitInput(Run& run) {
 // follows it stays for the next key wait. True when the line ended.
 bool feedModem(Run& run, LineInput& line) {
   while (modemWaiting(run)) {
-    auto ch = run.io.link.readByte();
+    std::optional<unsigned char> ch = readModemByte(run);
     pollingStep(run);
     if (carrierGone(run)) hangUp(run);
-    if (line.feed(ch)) return true;
+    if (ch && line.feed(*ch)) return true;
   }
   return false;
 }
