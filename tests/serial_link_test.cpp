@@ -142,6 +142,22 @@ TEST(SerialLink, XoffHoldsTheOutputUntilXon) {
   EXPECT_EQ(send.wait_for(10s), std::future_status::ready);
 }
 
+TEST(SerialLink, SendHeldPastTheHoldLimitDropsTheLine) {
+  Pty pty;
+  SerialLink link;
+  link.setHoldLimit(0.3);
+  LinkSettings s = onDevice(pty.path(), 1);
+  ASSERT_TRUE(link.openLink(s));
+  pty.type("\x13");
+  ASSERT_EQ(receive(link, 1, 200), "");
+  // The caller never sends XON: the send gives up and the carrier is lost.
+  auto send = std::async(std::launch::async, [&] { link.sendString(std::string(5000, 'z')); });
+  bool gaveUp = send.wait_for(10s) == std::future_status::ready;
+  if (!gaveUp) pty.closeMaster();  // let the held send end either way
+  EXPECT_TRUE(gaveUp);
+  EXPECT_TRUE(link.carrierLost());
+}
+
 TEST(SerialLink, CarrierIsLostWhenTheOtherEndCloses) {
   Pty pty;
   SerialLink link;

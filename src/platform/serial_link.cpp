@@ -379,6 +379,7 @@ void SerialLink::sendString(const std::string& bytes) {
   if (out_.fd < 0 || bytes.empty()) return;
   if (abortMode_ == 2 && carrierLost()) return;
   size_t done = 0;
+  double heldSince = -1;
   while (done < bytes.size()) {
     const char* from = bytes.data() + done;
     size_t size = bytes.size() - done;
@@ -386,12 +387,18 @@ void SerialLink::sendString(const std::string& bytes) {
                               : ::write(out_.fd, from, size);
     if (put > 0) {
       done += static_cast<size_t>(put);
+      heldSince = -1;
       continue;
     }
     if (put < 0 && errno == EINTR) continue;
     if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // Held by a full line or by flow control: wait, but never for a caller
       // who is gone.
+      if (heldSince < 0) heldSince = monotonicNow();
+      if (monotonicNow() - heldSince >= holdLimit_) {
+        lost_ = true;  // held as long as the idle limit: the line is gone
+        return;
+      }
       if (!waitForRoom()) return;
       continue;
     }

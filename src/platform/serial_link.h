@@ -42,11 +42,17 @@ class SerialLink : public Link {
   // Received bytes held in memory, not yet read.
   std::size_t buffered() const { return input_.size() - inputHead_; }
 
+  // A send held (by the caller's XOFF or a line that takes nothing) for this
+  // long, in seconds, counts as a dropped line: otherwise a caller could
+  // hold the node past every limit. The default is the idle limit.
+  void setHoldLimit(double seconds) { holdLimit_ = seconds; }
+
   // Received bytes kept in memory at most; past it they wait in the line's
   // own buffer, where its flow control holds the caller back.
   static constexpr std::size_t kInputLimit = 64 * 1024;
 
  private:
+  double holdLimit_ = 120.0;
   struct End {
     int fd = -1;
     bool own = false;           // a description of our own, closed on close
