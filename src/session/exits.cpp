@@ -102,7 +102,6 @@ int fileExists(Run& run, const std::string& name) {
 
 void installTick(Run& run) {
   run.session.tick = TickState::Held;
-  run.session.tickInstalled = true;
   run.session.tickDue = false;
   run.session.nextTick = run.io.clock.monotonic() + 1.0;
 }

@@ -64,7 +64,6 @@ struct SessionState {
   int leftMinutes = 0, leftSeconds = 0;  // hold the time limit until a tick
   int existsFlag = 0;
   TickState tick = TickState::Off;
-  bool tickInstalled = false;
   bool tickDue = false;
   double nextTick = 0;  // monotonic deadline of the next tick
   bool inFileOperation = false;
