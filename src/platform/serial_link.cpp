@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -405,6 +406,11 @@ void SerialLink::sendString(const std::string& bytes) {
     lost_ = true;  // EIO, EPIPE: the other side has hung up
     return;
   }
+  // On a pseudo-terminal the bytes reach the caller through a kernel worker
+  // that runs on this processor only once the door stops running; without a
+  // yield an echoed key waits behind everything the door does before it next
+  // sleeps (the sysop's view, the rest of the screen).
+  ::sched_yield();
 }
 
 }  // namespace qubix

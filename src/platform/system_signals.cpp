@@ -12,6 +12,9 @@ namespace {
 
 // A signal handler can reach nothing but these.
 volatile sig_atomic_t gHangUp = 0, gTerminate = 0, gInterrupt = 0, gHungUp = 0;
+// Raised by the handler before it writes the wake pipe: the pipe is read only
+// when a signal came, so a safe point without one makes no system call.
+volatile sig_atomic_t gWoken = 0;
 int gWakeRead = -1, gWakeWrite = -1;
 bool gInstalled = false;
 
@@ -31,6 +34,7 @@ extern "C" void onSignal(int sig) {
     default:
       gInterrupt = 1;
   }
+  gWoken = 1;
   if (gWakeWrite >= 0) {
     char byte = 1;
     // A full pipe is readable already; the byte is not needed then.
@@ -51,6 +55,7 @@ SystemSignals::SystemSignals() {
   gTerminate = 0;
   gInterrupt = 0;
   gHungUp = 0;
+  gWoken = 0;
   struct sigaction action {};
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
@@ -72,8 +77,13 @@ SystemSignals::~SystemSignals() {
 }
 
 Signal SystemSignals::pending() {
-  char buf[64];
-  while (::read(gWakeRead, buf, sizeof buf) > 0) {
+  if (gWoken) {
+    // Lowered before the pipe is emptied: a signal that comes meanwhile
+    // raises it again and its byte is read at the next safe point.
+    gWoken = 0;
+    char buf[64];
+    while (::read(gWakeRead, buf, sizeof buf) > 0) {
+    }
   }
   if (gHangUp) {
     gHangUp = 0;
