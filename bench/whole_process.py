@@ -68,7 +68,8 @@ def lay_out_folder(folder, device):
 class Door:
     """One door process with its caller and sysop terminals."""
 
-    def __init__(self, build):
+    def __init__(self, build, view=True):
+        """view: the sysop's view on a terminal; else no local terminal."""
         self.folder = tempfile.mkdtemp(prefix="qubix-bench-")
         self.caller, caller_slave = pty.openpty()
         tty.setraw(self.caller)
@@ -78,9 +79,10 @@ class Door:
         import struct
         fcntl.ioctl(sysop_slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         env = dict(os.environ, TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        local = sysop_slave if view else subprocess.DEVNULL
         self.started = time.perf_counter()
         self.proc = subprocess.Popen([os.path.join(build, "qubix"), "N1"], cwd=self.folder,
-                                     stdin=sysop_slave, stdout=sysop_slave,
+                                     stdin=local, stdout=local,
                                      stderr=subprocess.DEVNULL, env=env, start_new_session=True)
         os.close(caller_slave)
         os.close(sysop_slave)
@@ -172,6 +174,33 @@ def process_counters(pid):
     return ticks, switches["voluntary_ctxt_switches"], switches["nonvoluntary_ctxt_switches"], runtime_ns
 
 
+def idle_figures(pid, seconds, pump):
+    """Wakeups a second and share of one core of a process left alone."""
+    before = process_counters(pid)
+    t0 = time.monotonic()
+    while time.monotonic() - t0 < seconds:
+        pump(seconds - (time.monotonic() - t0))
+    elapsed = time.monotonic() - t0
+    after = process_counters(pid)
+    vol, invol = after[1] - before[1], after[2] - before[2]
+    ticks = (after[0] - before[0]) / CLOCK_TICK / elapsed * 100
+    if after[3] is not None:
+        cpu, source = (after[3] - before[3]) / 1e9 / elapsed * 100, "schedstat"
+    else:
+        cpu, source = ticks, "stat"
+    return (vol + invol) / elapsed, vol, invol, cpu, source, ticks
+
+
+def idle_door(build, seconds, view):
+    door = Door(build, view)
+    try:
+        door.to_main_menu()
+        time.sleep(1.0)
+        return idle_figures(door.proc.pid, seconds, door.pump)
+    finally:
+        door.close()
+
+
 def percentile(values, p):
     ordered = sorted(values)
     k = max(0, min(len(ordered) - 1, int(round(p / 100.0 * (len(ordered) - 1)))))
@@ -233,33 +262,36 @@ def main():
     results.append(report("start-up to first screen byte (median)", "%.1f ms" % start_ms,
                           "< 100 ms", start_ms < 100))
 
+    # Idle at the main menu: the terminals are read only when they have
+    # bytes, so the door is left alone.
+    wakeups, vol, invol, cpu, source, ticks = idle_door(build, args.idle_seconds, True)
+    results.append(report("idle at main menu: wakeups a second",
+                          "%.2f (%d vol, %d invol)" % (wakeups, vol, invol), "<= 2", wakeups <= 2))
+    results.append(report("idle at main menu: share of one core",
+                          "%.4f %% (%s; stat %.3f %%)" % (cpu, source, ticks), "< 0.02 %",
+                          cpu < 0.02))
+    # Beside it: the same door with no local terminal, and a process that
+    # only wakes once a second.
+    wakeups, vol, invol, cpu, source, ticks = idle_door(build, args.idle_seconds, False)
+    print("  for comparison, no local terminal:        %.2f wakeups a second, %.4f %% of a core"
+          % (wakeups, cpu))
+    floor = subprocess.Popen([os.path.join(build, "qubix-bench-floor"), "tick",
+                              str(int(args.idle_seconds) + 3)])
+    time.sleep(1.0)
+    wakeups, vol, invol, cpu, source, ticks = idle_figures(floor.pid, args.idle_seconds - 2,
+                                                           time.sleep)
+    floor.wait()
+    print("  for comparison, a process that only wakes: %.2f wakeups a second, %.4f %% of a core"
+          % (wakeups, cpu))
+
     door = Door(build)
+    floor_master, floor_slave = pty.openpty()
+    tty.setraw(floor_master)
+    floor = subprocess.Popen([os.path.join(build, "qubix-bench-floor"), "echo",
+                              os.ttyname(floor_slave)])
+    os.close(floor_slave)
     try:
         door.to_main_menu()
-        # Idle at the main menu: the terminals are read only when they have
-        # bytes, so the door is left alone.
-        time.sleep(1.0)
-        before = process_counters(door.proc.pid)
-        t0 = time.monotonic()
-        while time.monotonic() - t0 < args.idle_seconds:
-            door.pump(args.idle_seconds)
-        elapsed = time.monotonic() - t0
-        after = process_counters(door.proc.pid)
-        wakeups = ((after[1] - before[1]) + (after[2] - before[2])) / elapsed
-        cpu_ticks = (after[0] - before[0]) / CLOCK_TICK / elapsed * 100
-        results.append(report("idle at main menu: wakeups a second",
-                              "%.2f (%d vol, %d invol)" % (wakeups, after[1] - before[1],
-                                                           after[2] - before[2]),
-                              "<= 2", wakeups <= 2))
-        if after[3] is not None:
-            cpu = (after[3] - before[3]) / 1e9 / elapsed * 100
-            source = "schedstat"
-        else:
-            cpu, source = cpu_ticks, "stat"
-        results.append(report("idle at main menu: share of one core",
-                              "%.4f %% (%s; stat %.3f %%)" % (cpu, source, cpu_ticks),
-                              "< 0.02 %", cpu < 0.02))
-
         # Key-to-echo at the wall's message prompt.
         door.key(b"W", 0.5)
         door.key(b"A", 0.5)
@@ -270,13 +302,16 @@ def main():
         attrs[3] = (attrs[3] & ~termios.ICANON) | termios.ECHO
         attrs[6][termios.VMIN], attrs[6][termios.VTIME] = 1, 0
         termios.tcsetattr(bare_slave, termios.TCSANOW, attrs)
-        door_times, bare_times = [], []
+        door_times, bare_times, floor_times = [], [], []
         for i in range(args.keys):
             ch = b"x" if i % 2 == 0 else b"\b"
             t, _ = echo_time(bare_master, bare_master, b"k", b"k")
             bare_times.append(t)
             drain([bare_master], 0.0)
             os.read(bare_slave, 64)  # the slave side's copy, so its buffer stays empty
+            t, _ = echo_time(floor_master, floor_master, b"k", b"k")
+            floor_times.append(t)
+            drain([floor_master], 0.002)
             t, _ = echo_time(door.caller, door.caller, ch, ch[:1])
             door_times.append(t)
             # The sysop's view is read as a terminal would, or the door would
@@ -292,8 +327,13 @@ def main():
             results.append(report("key-to-echo %s (pty alone)" % label,
                                   "%.3f ms (%.3f ms)" % (d, b),
                                   "within 0.1 ms of the pty", d - b <= 0.1))
+        print("  for comparison, a process that only echoes: median %.3f ms, 99th percentile %.3f ms"
+              % (percentile(floor_times, 50) * 1000, percentile(floor_times, 99) * 1000))
     finally:
         door.close()
+        floor.kill()
+        floor.wait()
+        os.close(floor_master)
 
     # The room tool's check of the default zone set.
     times = []

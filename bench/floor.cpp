@@ -1,0 +1,39 @@
+// Reference processes for the whole-process figures, the least a process
+// can do for the same service on this machine:
+//   floor echo DEVICE   echoes every byte read from a terminal device
+//   floor tick SECONDS  wakes once a second and does nothing else
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "echo") == 0) {
+    int fd = ::open(argv[2], O_RDWR | O_NOCTTY);
+    if (fd < 0) return 1;
+    termios modes{};
+    ::tcgetattr(fd, &modes);
+    ::cfmakeraw(&modes);
+    ::tcsetattr(fd, TCSANOW, &modes);
+    char buf[256];
+    for (;;) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, -1) < 0) continue;
+      if (p.revents & POLLIN) {
+        ssize_t got = ::read(fd, buf, sizeof buf);
+        if (got <= 0) return 0;
+        if (::write(fd, buf, static_cast<size_t>(got)) < 0) return 0;
+      } else if (p.revents & (POLLHUP | POLLERR)) {
+        return 0;
+      }
+    }
+  }
+  if (argc == 3 && std::strcmp(argv[1], "tick") == 0) {
+    for (int i = 0, n = std::atoi(argv[2]); i < n; ++i) ::poll(nullptr, 0, 1000);
+    return 0;
+  }
+  return 2;
+}
