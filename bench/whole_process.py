@@ -207,19 +207,15 @@ def percentile(values, p):
     return ordered[k]
 
 
-def echo_time(write_fd, read_fd, data, expect_prefix, timeout=2.0):
-    """Seconds from writing data to the first byte coming back."""
+def echo_time(write_fd, read_fd, data, timeout=2.0):
+    """Seconds from writing data to the first bytes coming back, and them."""
     start = time.perf_counter()
     os.write(write_fd, data)
     ready, _, _ = select.select([read_fd], [], [], timeout)
     at = time.perf_counter()
     if not ready:
-        raise RuntimeError("no echo")
-    got = os.read(read_fd, 4096)
-    if not got.startswith(expect_prefix):
-        # Drain what belongs to this key before the next one.
-        pass
-    return at - start, got
+        raise RuntimeError("no echo of %r" % data)
+    return at - start, os.read(read_fd, 4096)
 
 
 def drain(fds, quiet=0.02):
@@ -305,14 +301,14 @@ def main():
         door_times, bare_times, floor_times = [], [], []
         for i in range(args.keys):
             ch = b"x" if i % 2 == 0 else b"\b"
-            t, _ = echo_time(bare_master, bare_master, b"k", b"k")
+            t, _ = echo_time(bare_master, bare_master, b"k")
             bare_times.append(t)
             drain([bare_master], 0.0)
             os.read(bare_slave, 64)  # the slave side's copy, so its buffer stays empty
-            t, _ = echo_time(floor_master, floor_master, b"k", b"k")
+            t, _ = echo_time(floor_master, floor_master, b"k")
             floor_times.append(t)
             drain([floor_master], 0.002)
-            t, _ = echo_time(door.caller, door.caller, ch, ch[:1])
+            t, _ = echo_time(door.caller, door.caller, ch)
             door_times.append(t)
             # The sysop's view is read as a terminal would, or the door would
             # block writing it.
