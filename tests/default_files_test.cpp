@@ -19,16 +19,12 @@
 namespace qubix {
 namespace {
 
+using test::pad;
+
 using test::TestDoor;
 using test::visible;
 
 const std::string kFiller(2, '\0');
-
-std::string pad(const std::string& text, size_t width) {
-  std::string out = text.substr(0, width);
-  out.resize(width, ' ');
-  return out;
-}
 
 // Start-up's order: the caller's lookup, then the default files.
 struct FreshFolder : testing::Test {

@@ -19,18 +19,14 @@
 namespace qubix {
 namespace {
 
+using test::pad;
+
 using test::TestDoor;
 using test::visible;
 
 const std::string kFiller(2, '\0');
 const std::string kLibrary =
     "%QX15.ANS\r\nYou won a place!\r\n%ESC\r\n%QX14.ANS\r\nThe best of Qubix\r\n%ESC\r\n";
-
-std::string pad(const std::string& text, size_t width) {
-  std::string out = text.substr(0, width);
-  out.resize(width, ' ');
-  return out;
-}
 
 std::string row(const std::string& name, const std::string& score) {
   return pad(name, 20) + pad(score, 7) + std::string(11, ' ') + kFiller;

@@ -18,7 +18,8 @@
 namespace qubix::test {
 namespace {
 
-const std::string kToday = "12-20-2026";
+using test::kToday;
+
 
 std::string playerEntry(const std::string& bbs, const std::string& alias,
                         const std::string& date, const std::string& count) {

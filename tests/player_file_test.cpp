@@ -18,16 +18,12 @@
 namespace qubix {
 namespace {
 
+using test::pad;
+using test::kToday;
+
 using test::TestDoor;
 using test::visible;
 
-const std::string kToday = "12-20-2026";  // the fake clock's date
-
-std::string pad(const std::string& text, size_t width) {
-  std::string out = text.substr(0, width);
-  out.resize(width, ' ');
-  return out;
-}
 
 // A player entry as another program (or an older visit) left it: 78
 // characters of text and two filler bytes.

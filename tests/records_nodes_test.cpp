@@ -30,17 +30,13 @@
 namespace qubix {
 namespace {
 
+using test::pad;
+
 using test::FakeClock;
 using test::FakeConsole;
 using test::FakeLink;
 using test::FakeSignals;
 using test::TempDir;
-
-std::string pad(const std::string& text, size_t width) {
-  std::string out = text.substr(0, width);
-  out.resize(width, ' ');
-  return out;
-}
 
 // One node: its own run over fakes, on the shared folder.
 struct Node {

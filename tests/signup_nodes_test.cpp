@@ -16,8 +16,9 @@
 namespace qubix::test {
 namespace {
 
+using test::kToday;
+
 const std::string kPlayers = "PLAYERS.DAT";
-const std::string kToday = "12-20-2026";
 
 std::string entry(const std::string& bbs, const std::string& alias, const std::string& date,
                   const std::string& count) {

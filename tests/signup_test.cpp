@@ -14,8 +14,9 @@
 namespace qubix::test {
 namespace {
 
+using test::kToday;
+
 const std::string kPlayers = "PLAYERS.DAT";
-const std::string kToday = "12-20-2026";
 const std::string kTaken = "Somebody is using that name already!";
 
 std::string entry(const std::string& bbs, const std::string& alias, const std::string& date,

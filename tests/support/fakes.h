@@ -25,9 +25,12 @@ struct SpinDetected : std::logic_error {
   using std::logic_error::logic_error;
 };
 
+// The date the fake clock gives unless a test sets another.
+inline const std::string kToday = "12-20-2026";
+
 class FakeClock : public Clock {
  public:
-  std::string dateText = "12-20-2026";
+  std::string dateText = kToday;
   double startOfDay = 12 * 3600.0;  // time of day when now == 0
   double now = 0;                   // monotonic seconds
   int waits = 0;                    // calls of waitUntil

@@ -46,6 +46,13 @@ struct TestDoor {
   ScreenModel& screen() { return console.model; }
 };
 
+// A record field: text cut or filled with blanks to width.
+inline std::string pad(const std::string& text, size_t width) {
+  std::string out = text.substr(0, width);
+  out.resize(width, ' ');
+  return out;
+}
+
 // Bytes written readably: ESC as "\e", control bytes as \xNN.
 std::string visible(const std::string& bytes);
 
