@@ -80,10 +80,7 @@ void pauseKeepingKeys(Run& run, double seconds) {
     pollingStep(run);
     double elapsed = std::fabs(run.io.clock.timeOfDay() - start);
     if (elapsed >= seconds) return;
-    double deadline = run.io.clock.monotonic() + (seconds - elapsed);
-    if (run.session.tick != TickState::Off) deadline = std::min(deadline, run.session.nextTick);
-    run.io.console.refresh();
-    run.io.clock.waitUntil({run.io.signals.wakeFd()}, deadline);
+    waitForTime(run, run.io.clock.monotonic() + (seconds - elapsed));
   }
 }
 

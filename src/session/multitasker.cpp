@@ -22,12 +22,22 @@ void pollingStep(Run& run) {
   safePoint(run);
 }
 
-void waitForInput(Run& run, double deadline) {
-  std::vector<int> fds{run.io.console.inputFd(), run.io.signals.wakeFd()};
-  if (run.session.linkInUse) fds.push_back(run.io.link.inputFd());
+namespace {
+
+void sleepOn(Run& run, const std::vector<int>& fds, double deadline) {
   if (run.session.tick != TickState::Off) deadline = std::min(deadline, run.session.nextTick);
   run.io.console.refresh();
   run.io.clock.waitUntil(fds, deadline);
 }
+
+}  // namespace
+
+void waitForInput(Run& run, double deadline) {
+  std::vector<int> fds{run.io.console.inputFd(), run.io.signals.wakeFd()};
+  if (run.session.linkInUse) fds.push_back(run.io.link.inputFd());
+  sleepOn(run, fds, deadline);
+}
+
+void waitForTime(Run& run, double deadline) { sleepOn(run, {run.io.signals.wakeFd()}, deadline); }
 
 }  // namespace qubix

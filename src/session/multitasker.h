@@ -13,5 +13,8 @@ void pollingStep(Run& run);
 // Sleeps until the console, the link or a signal has input, the next tick is
 // due, or the monotonic deadline comes. Never spins.
 void waitForInput(Run& run, double deadline);
+// The same sleep for a pause that leaves typed keys pending: only a signal,
+// the next tick or the deadline wakes it.
+void waitForTime(Run& run, double deadline);
 
 }  // namespace qubix
