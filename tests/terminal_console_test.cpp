@@ -9,7 +9,9 @@
 #include <curses.h>
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
+#include <vector>
 
 #include "platform_pty.h"
 #include "support/test_door.h"
@@ -122,24 +124,6 @@ TEST(ConsoleColours, PcColoursBecomeTerminalColours) {
   }
 }
 
-TEST(ConsoleColours, EveryCombinationHasItsOwnPair) {
-  for (int colours : {16, 8}) {
-    std::set<int> pairs;
-    for (int fg = 0; fg < 16; ++fg) {
-      for (int bg = 0; bg < 8; ++bg) {
-        Cell cell;
-        cell.fg = static_cast<std::uint8_t>(fg);
-        cell.bg = static_cast<std::uint8_t>(bg);
-        console::Look look = console::lookFor(cell, colours);
-        EXPECT_GE(look.pair, 0);
-        EXPECT_LT(look.pair, colours == 16 ? 129 : 64);
-        // On 8 colours bright and dark share a pair and differ by bold.
-        if (colours == 16 || fg < 8) EXPECT_TRUE(pairs.insert(look.pair).second) << fg << "/" << bg;
-      }
-    }
-  }
-}
-
 TEST(ConsoleColours, SgrOfTheLastScreenCopy) {
   Cell cell;
   cell.fg = 11;
@@ -150,6 +134,207 @@ TEST(ConsoleColours, SgrOfTheLastScreenCopy) {
   cell.fg = 6;
   cell.bg = 4;
   EXPECT_EQ(console::sgrFor(cell), "\x1b[0;33;41m");
+}
+
+// A terminal of plain ANSI strings for the painter, and just enough of a
+// terminal to read back what the painter writes: cursor motion, clearing,
+// colours and characters, with the cursor waiting after the last column.
+console::TerminalStrings ansiStrings(int colours, int rows = 25, int columns = 80) {
+  console::TerminalStrings t;
+  t.clear = "\x1b[H\x1b[2J";
+  t.normal = "\x1b[0m";
+  t.bold = "\x1b[1m";
+  t.blink = "\x1b[5m";
+  t.reverse = "\x1b[7m";
+  t.cursorTo = "\x1b[%i%p1%d;%p2%dH";
+  t.colours = colours;
+  for (int n = 0; n < colours; ++n) t.fg[n] = "\x1b[" + std::to_string(n < 8 ? 30 + n : 82 + n) + "m";
+  if (colours > 0)
+    for (int n = 0; n < 8; ++n) t.bg[n] = "\x1b[" + std::to_string(40 + n) + "m";
+  t.utf8 = false;  // one byte a cell keeps the reader small
+  t.rows = rows;
+  t.columns = columns;
+  return t;
+}
+
+struct TermCell {
+  char ch = ' ';
+  int fg = -1, bg = -1;  // terminal colours; -1 before any was set
+  bool bold = false, blink = false, reverse = false;
+};
+
+class FakeTerminal {
+ public:
+  FakeTerminal(int rows, int columns) : rows_(rows), columns_(columns), cells_(rows * columns) {}
+
+  void feed(const std::string& bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      char ch = bytes[i];
+      if (ch != '\x1b') {
+        put(ch);
+        continue;
+      }
+      ASSERT_LT(i + 1, bytes.size());
+      ASSERT_EQ(bytes[i + 1], '[') << "only CSI sequences are expected";
+      size_t end = bytes.find_first_of("HJm", i + 2);
+      ASSERT_NE(end, std::string::npos);
+      std::vector<int> args;
+      std::string text = bytes.substr(i + 2, end - i - 2);
+      for (size_t at = 0; !text.empty() && at <= text.size();) {
+        size_t semi = text.find(';', at);
+        args.push_back(std::stoi(text.substr(at, semi - at)));
+        if (semi == std::string::npos) break;
+        at = semi + 1;
+      }
+      switch (bytes[end]) {
+        case 'H':
+          row_ = args.empty() ? 1 : args[0];
+          column_ = args.size() < 2 ? 1 : args[1];
+          ASSERT_TRUE(row_ >= 1 && row_ <= rows_ && column_ >= 1 && column_ <= columns_);
+          pending_ = false;
+          break;
+        case 'J':
+          for (TermCell& cell : cells_) cell = TermCell{' ', pen_.fg, pen_.bg};
+          break;
+        case 'm':
+          for (int n : args.empty() ? std::vector<int>{0} : args) {
+            if (n == 0) pen_ = TermCell{};
+            else if (n == 1) pen_.bold = true;
+            else if (n == 5) pen_.blink = true;
+            else if (n == 7) pen_.reverse = true;
+            else if (n >= 30 && n <= 37) pen_.fg = n - 30;
+            else if (n >= 90 && n <= 97) pen_.fg = n - 82;
+            else if (n >= 40 && n <= 47) pen_.bg = n - 40;
+            else FAIL() << "SGR " << n;
+          }
+          break;
+      }
+      i = end;
+    }
+  }
+  const TermCell& at(int column, int row) const { return cells_[(row - 1) * columns_ + (column - 1)]; }
+  int row() const { return row_; }
+  int column() const { return column_; }
+  bool scrolled = false;
+
+ private:
+  void put(char ch) {
+    if (pending_) {  // the cursor waited after the last column
+      pending_ = false;
+      column_ = 1;
+      if (row_ == rows_) scrolled = true; else ++row_;
+    }
+    TermCell& cell = cells_[(row_ - 1) * columns_ + (column_ - 1)];
+    cell = pen_;
+    cell.ch = ch;
+    if (column_ == columns_) pending_ = true; else ++column_;
+  }
+  int rows_, columns_;
+  std::vector<TermCell> cells_;
+  TermCell pen_;
+  int row_ = 1, column_ = 1;
+  bool pending_ = false;
+};
+
+// The first cell where the terminal does not show the model, or "".
+std::string firstDifference(const FakeTerminal& term, const ScreenModel& model, int colours, int rows,
+                            int columns) {
+  for (int r = 1; r <= std::min(rows, kScreenRows); ++r) {
+    for (int c = 1; c <= std::min(columns, kScreenColumns); ++c) {
+      const Cell& cell = model.at(c, r);
+      console::Look look = console::lookFor(cell, colours);
+      const TermCell& shown = term.at(c, r);
+      bool same = shown.ch == console::cp437ToAscii(cell.ch) && shown.bold == look.bold &&
+                  shown.blink == look.blink && shown.reverse == look.reverse &&
+                  (colours == 0 || (shown.fg == look.fg && shown.bg == look.bg));
+      if (!same)
+        return "column " + std::to_string(c) + ", row " + std::to_string(r) + ": '" + shown.ch + "' " +
+               std::to_string(shown.fg) + "/" + std::to_string(shown.bg) + " for '" +
+               console::cp437ToAscii(cell.ch) + "' " + std::to_string(look.fg) + "/" + std::to_string(look.bg);
+    }
+  }
+  return "";
+}
+
+TEST(ViewPainter, RepaintsFollowTheModelThroughRandomChanges) {
+  struct Case {
+    int colours, rows, columns;
+  };
+  // Terminals of the screen's size, smaller (the view is cut) and larger.
+  for (const Case& c : {Case{16, 25, 80}, Case{8, 25, 80}, Case{0, 25, 80}, Case{16, 20, 60},
+                        Case{8, 30, 100}}) {
+    SCOPED_TRACE(testing::Message() << c.colours << " colours, " << c.rows << " x " << c.columns);
+    ScreenModel model;
+    console::ViewPainter painter(ansiStrings(c.colours, c.rows, c.columns));
+    FakeTerminal term(c.rows, c.columns);
+    std::mt19937 random(7);
+    for (int round = 0; round < 60; ++round) {
+      int changes = round == 0 ? 2000 : static_cast<int>(random() % 12);
+      for (int n = 0; n < changes; ++n) {
+        Cell& cell = model.at(static_cast<int>(random() % 80) + 1, static_cast<int>(random() % 25) + 1);
+        cell.ch = static_cast<std::uint8_t>(32 + random() % 95);
+        cell.fg = static_cast<std::uint8_t>(random() % 16);
+        cell.bg = static_cast<std::uint8_t>(random() % 8);
+        cell.blink = random() % 5 == 0;
+      }
+      // The last column and the status line change often: the clock.
+      model.at(80, 25).ch = static_cast<std::uint8_t>('0' + round % 10);
+      model.at(80, 24).ch = static_cast<std::uint8_t>('a' + round % 26);
+      model.moveTo(static_cast<int>(random() % 80) + 1, static_cast<int>(random() % 25) + 1);
+      if (round == 30) painter.invalidate();
+      term.feed(painter.paint(model));
+      ASSERT_EQ(firstDifference(term, model, c.colours, c.rows, c.columns), "") << "round " << round;
+      EXPECT_EQ(term.row(), std::min(model.row(), c.rows));
+      EXPECT_EQ(term.column(), std::min(model.column(), c.columns));
+      EXPECT_FALSE(term.scrolled);
+    }
+  }
+}
+
+TEST(ViewPainter, ATickCostsOneMoveOneColourAndTheCursorsReturn) {
+  ScreenModel model;
+  model.write("Board");
+  console::ViewPainter painter(ansiStrings(16));
+  std::string first = painter.paint(model);
+  EXPECT_EQ(first.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u) << "the first paint clears";
+  EXPECT_EQ(painter.paint(model), "") << "nothing changed, nothing written";
+  model.at(67, 25).ch = '2';
+  EXPECT_EQ(test::visible(painter.paint(model)), test::visible("\x1b[25;67H2\x1b[1;6H"))
+      << "the colours are still those of the last cell written";
+  model.at(68, 25) = Cell{'9', 14, true, 3};
+  EXPECT_EQ(test::visible(painter.paint(model)), test::visible("\x1b[25;68H\x1b[0m\x1b[5m\x1b[93m\x1b[46m9\x1b[1;6H"));
+}
+
+TEST(ViewPainter, TextOverBlanksArrivesInOnePiece) {
+  ScreenModel model;
+  console::ViewPainter painter(ansiStrings(16));
+  painter.paint(model);
+  // The spaces are blanks already shown; they are written again, not jumped.
+  model.moveTo(10, 3);
+  model.write("Press any  key");
+  EXPECT_EQ(test::visible(painter.paint(model)), test::visible("\x1b[3;10HPress any  key"));
+  // A long gap is jumped.
+  model.moveTo(1, 5);
+  model.write("a");
+  model.moveTo(20, 5);
+  model.write("b");
+  EXPECT_EQ(test::visible(painter.paint(model)), test::visible("\x1b[5;1Ha\x1b[5;20Hb"));
+}
+
+TEST(ViewPainter, TheBottomRightCellIsLeftAloneWhereWritingItWouldScroll) {
+  ScreenModel model;
+  model.at(80, 25).ch = 'Z';
+  model.at(79, 25).ch = 'Y';
+  console::TerminalStrings strings = ansiStrings(8);
+  strings.lastCellScrolls = true;
+  console::ViewPainter painter(strings);
+  std::string out = painter.paint(model);
+  EXPECT_NE(out.find('Y'), std::string::npos);
+  EXPECT_EQ(out.find('Z'), std::string::npos);
+  // A terminal taller than the screen has no such cell in the view.
+  strings.rows = 26;
+  console::ViewPainter taller(strings);
+  EXPECT_NE(taller.paint(model).find('Z'), std::string::npos);
 }
 
 // The sysop's terminal: an xterm with Unicode, 80 x 25.

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 // <term.h> defines capability names as macros; none may leak below.
 #undef lines
@@ -152,11 +153,9 @@ Look lookFor(const Cell& cell, int colours) {
   look.bg = ansiColour(cell.bg);
   if (colours >= 16) {
     look.fg = ansiColour(cell.fg) + (bright ? 8 : 0);
-    look.pair = look.fg * 8 + look.bg + 1;
   } else if (colours >= 8) {
     look.fg = ansiColour(cell.fg);
     look.bold = bright;
-    look.pair = look.fg * 8 + look.bg;  // pair 0 is black on black
   } else {
     look.fg = 7;
     look.bg = 0;
@@ -173,6 +172,91 @@ std::string sgrFor(const Cell& cell) {
   sgr += ";" + std::to_string(cell.fg >= 8 ? 90 + fg : 30 + fg);
   sgr += ";" + std::to_string(40 + ansiColour(cell.bg));
   return sgr + "m";
+}
+
+void ViewPainter::resize(int rows, int columns) {
+  t_.rows = rows;
+  t_.columns = columns;
+  invalidate();
+}
+
+void ViewPainter::moveTo(std::string& out, int row, int column) {
+  out += tiparm(t_.cursorTo.c_str(), row - 1, column - 1);
+  row_ = row;
+  column_ = column;
+}
+
+void ViewPainter::setLook(std::string& out, const Look& look) {
+  out += t_.normal;
+  if (look.bold) out += t_.bold;
+  if (look.blink) out += t_.blink;
+  if (look.reverse) out += t_.reverse;
+  if (t_.colours > 0) {
+    out += t_.fg[static_cast<size_t>(look.fg)];
+    out += t_.bg[static_cast<size_t>(look.bg)];
+  }
+  look_ = look;
+}
+
+char32_t ViewPainter::glyphOf(const Cell& cell) const {
+  return t_.utf8 ? cp437ToUnicode(cell.ch) : static_cast<char32_t>(cp437ToAscii(cell.ch));
+}
+
+bool ViewPainter::bridge(std::string& out, const ScreenModel& model, int row, int column) {
+  // A few unchanged cells in the colours already set are written again
+  // rather than jumped over: fewer bytes than a cursor motion, and a line of
+  // text reaches the terminal in one piece.
+  constexpr int kLongestBridge = 6;
+  if (row != row_ || column_ == 0 || column <= column_ || column - column_ > kLongestBridge || !look_)
+    return false;
+  for (int c = column_; c < column; ++c) {
+    const Cell& cell = model.at(c, row);
+    if (lookFor(cell, t_.colours) != *look_ || ::wcwidth(static_cast<wchar_t>(glyphOf(cell))) > 1)
+      return false;
+  }
+  for (int c = column_; c < column; ++c) appendUtf8(out, glyphOf(model.at(c, row)));
+  column_ = column;
+  return true;
+}
+
+std::string ViewPainter::paint(const ScreenModel& model) {
+  std::string out;
+  int rows = std::min(t_.rows, kScreenRows), columns = std::min(t_.columns, kScreenColumns);
+  if (!valid_) {
+    // Every cell is written below in its own colours, so the clear only has
+    // to leave nothing of the terminal's own behind.
+    out += t_.normal;
+    out += t_.clear;
+    row_ = column_ = 0;
+    look_.reset();
+  }
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 1; c <= columns; ++c) {
+      const Cell& cell = model.at(c, r);
+      Cell& last = shown_[static_cast<size_t>((r - 1) * kScreenColumns + (c - 1))];
+      if (valid_ && last == cell) continue;
+      last = cell;
+      if (r == t_.rows && c == t_.columns && t_.lastCellScrolls) continue;
+      if (r != row_ || c != column_) {
+        if (!bridge(out, model, r, c)) moveTo(out, r, c);
+      }
+      Look look = lookFor(cell, t_.colours);
+      if (look_ != look) setLook(out, look);
+      char32_t glyph = glyphOf(cell);
+      appendUtf8(out, glyph);
+      // A glyph the terminal draws two columns wide, or the last column
+      // (where terminals differ on where the cursor waits), leaves the
+      // cursor's place unknown: the next cell moves there outright.
+      if (c == t_.columns || ::wcwidth(static_cast<wchar_t>(glyph)) > 1)
+        row_ = column_ = 0;
+      else
+        ++column_;
+    }
+  }
+  valid_ = true;
+  int row = std::min(model.row(), rows), column = std::min(model.column(), columns);
+  if (row != row_ || column != column_) moveTo(out, row, column);
+  return out;
 }
 
 }  // namespace console
@@ -243,67 +327,65 @@ bool TerminalConsole::startView() {
   raw();
   noecho();
   nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
-  meta(stdscr, TRUE);
-  scrollok(stdscr, FALSE);
-  leaveok(stdscr, FALSE);
-  set_escdelay(kEscapeDelayMs);
-  colours_ = 0;
-  if (has_colors() && start_color() == OK) {
-    if (COLORS >= 16 && COLOR_PAIRS > 128) {
-      colours_ = 16;
-      for (short fg = 0; fg < 16; ++fg)
-        for (short bg = 0; bg < 8; ++bg) init_pair(static_cast<short>(fg * 8 + bg + 1), fg, bg);
-    } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
-      colours_ = 8;
-      assume_default_colors(COLOR_BLACK, COLOR_BLACK);
-      for (short fg = 0; fg < 8; ++fg)
-        for (short bg = 0; bg < 8; ++bg)
-          if (fg || bg) init_pair(static_cast<short>(fg * 8 + bg), fg, bg);
-    }
+  // Keys are read through a pad: reading a key never makes ncurses draw, so
+  // the view alone writes the screen.
+  WINDOW* keys = newpad(1, 1);
+  if (!keys) {
+    stopView(false);
+    startFailed_ = true;
+    return false;
   }
+  keys_ = keys;
+  keypad(keys, TRUE);
+  nodelay(keys, TRUE);
+  meta(keys, TRUE);
+  set_escdelay(kEscapeDelayMs);
+
+  auto cap = [](const char* name) {
+    const char* text = tigetstr(const_cast<char*>(name));
+    return text && text != reinterpret_cast<char*>(-1) ? std::string(text) : std::string();
+  };
+  console::TerminalStrings strings;
+  strings.cursorTo = cap("cup");
+  if (strings.cursorTo.empty()) {
+    stopView(false);
+    startFailed_ = true;
+    return false;
+  }
+  strings.clear = cap("clear");
+  strings.normal = cap("sgr0");
+  strings.bold = cap("bold");
+  strings.blink = cap("blink");
+  strings.reverse = cap("rev");
+  std::string setaf = cap("setaf"), setab = cap("setab");
+  int colours = tigetnum(const_cast<char*>("colors"));
+  if (!setaf.empty() && !setab.empty() && colours >= 8) {
+    strings.colours = colours >= 16 ? 16 : 8;
+    for (int n = 0; n < strings.colours; ++n) strings.fg[static_cast<size_t>(n)] = tiparm(setaf.c_str(), n);
+    for (int n = 0; n < 8; ++n) strings.bg[static_cast<size_t>(n)] = tiparm(setab.c_str(), n);
+  }
+  strings.utf8 = utf8_;
+  strings.lastCellScrolls = tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) <= 0;
+  strings.rows = LINES;
+  strings.columns = COLS;
+  painter_ = std::make_unique<console::ViewPainter>(std::move(strings));
+  // ncurses keeps its set-up strings (the view's own screen among them) in
+  // its buffer until it next draws: one (blank) draw of its own sends them
+  // before the first paint.
+  wrefresh(stdscr);
   // A terminal that switches to its own screen for the view switches back at
   // the end, and what the door showed would be gone: it is written out again.
-  char* exitScreen = tigetstr(const_cast<char*>("rmcup"));
-  altScreen_ = exitScreen && exitScreen != reinterpret_cast<char*>(-1) && *exitScreen;
-  fullRedraw_ = true;
+  altScreen_ = !cap("rmcup").empty();
   return true;
 }
 
 void TerminalConsole::draw() {
-  set_term(asScreen(screen_));
-  int rows = std::min(LINES, kScreenRows), cols = std::min(COLS, kScreenColumns);
   if (fullRedraw_) {
-    clearok(stdscr, TRUE);
-    shownValid_ = false;
+    set_term(asScreen(screen_));
+    painter_->resize(LINES, COLS);
+    fullRedraw_ = false;
   }
-  fullRedraw_ = false;
-  const ScreenModel& model = model_;
-  for (int r = 1; r <= rows; ++r) {
-    for (int c = 1; c <= cols; ++c) {
-      const Cell& cell = model.at(c, r);
-      Cell& last = shown_[static_cast<size_t>((r - 1) * kScreenColumns + (c - 1))];
-      if (shownValid_ && last == cell) continue;
-      last = cell;
-      console::Look look = console::lookFor(cell, colours_);
-      attr_t attrs = A_NORMAL;
-      if (look.bold) attrs |= A_BOLD;
-      if (look.blink) attrs |= A_BLINK;
-      if (look.reverse) attrs |= A_REVERSE;
-      wchar_t text[2] = {static_cast<wchar_t>(utf8_ ? console::cp437ToUnicode(cell.ch)
-                                                    : static_cast<char32_t>(console::cp437ToAscii(cell.ch))),
-                         0};
-      cchar_t shown;
-      setcchar(&shown, text, attrs, static_cast<short>(look.pair), nullptr);
-      mvwadd_wch(stdscr, r - 1, c - 1, &shown);
-    }
-  }
-  shownValid_ = true;
-  wmove(stdscr, std::min(model_.row(), rows) - 1, std::min(model_.column(), cols) - 1);
-  wnoutrefresh(stdscr);
-  doupdate();
+  writeAll(outFd_, painter_->paint(model_));
   model_.dirty = false;
 }
 
@@ -317,7 +399,7 @@ std::optional<std::string> TerminalConsole::readKey() {
   set_term(asScreen(screen_));
   for (;;) {
     wint_t ch = 0;
-    int got = wget_wch(stdscr, &ch);
+    int got = wget_wch(static_cast<WINDOW*>(keys_), &ch);
     if (got == ERR) {
       // A keyboard that has hung up stays readable for ever: it is dropped,
       // or every wait would wake at once.
@@ -338,8 +420,11 @@ void TerminalConsole::stopView(bool showLastScreen) {
   if (!screen_) return;
   set_term(asScreen(screen_));
   endwin();
+  if (keys_) delwin(static_cast<WINDOW*>(keys_));
+  keys_ = nullptr;
   delscreen(asScreen(screen_));
   screen_ = nullptr;
+  painter_.reset();
   std::fclose(static_cast<FILE*>(outFile_));
   std::fclose(static_cast<FILE*>(inFile_));
   outFile_ = inFile_ = nullptr;

@@ -1,17 +1,23 @@
 #pragma once
 // The sysop's console on the machine: the 80 x 25 screen model, shown on the
-// sysop's terminal through ncursesw, and the local keyboard read from it.
+// sysop's terminal, and the local keyboard read from it. ncursesw sets the
+// terminal up and decodes its keys; the view paints the terminal itself with
+// the terminal's own strings from terminfo, one write a redraw.
 
 #include <termios.h>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/console.h"
 
 namespace qubix {
+namespace console {
+class ViewPainter;
+}
 
 class TerminalConsole : public Console {
  public:
@@ -38,11 +44,7 @@ class TerminalConsole : public Console {
   void draw();
 
   ScreenModel model_;
-  // The cells as the view last drew them: a redraw hands ncurses only the
-  // cells that changed since, so a tick that changes the clock costs a few
-  // cells, not the whole screen.
-  std::array<Cell, kScreenColumns * kScreenRows> shown_{};
-  bool shownValid_ = false;
+  std::unique_ptr<console::ViewPainter> painter_;
   int inFd_, outFd_;
   bool outTty_, inTty_;
   bool detached_ = false;
@@ -52,8 +54,8 @@ class TerminalConsole : public Console {
   bool fullRedraw_ = false;
   bool utf8_ = false;
   bool altScreen_ = false;    // the terminal switches screens for the view
-  int colours_ = 0;
   void* screen_ = nullptr;     // ncurses SCREEN*
+  void* keys_ = nullptr;       // ncurses WINDOW*: a pad, which reading never redraws
   void* outFile_ = nullptr;   // FILE*, kept opaque to keep <cstdio> out
   void* inFile_ = nullptr;
   termios foundOut_{}, foundIn_{};
@@ -83,7 +85,7 @@ struct Look {
   bool bold = false;     // bright foreground on an 8-colour terminal
   bool blink = false;
   bool reverse = false;  // a coloured background on a terminal without colour
-  int pair = 0;          // the colour pair that shows fg on bg
+  bool operator==(const Look&) const = default;
 };
 Look lookFor(const Cell& cell, int colours);
 // The SGR sequence that shows a cell's colours (for the copy of the last
@@ -91,6 +93,44 @@ Look lookFor(const Cell& cell, int colours);
 std::string sgrFor(const Cell& cell);
 // The terminal colour (ANSI order) of a PC colour 0..7.
 int ansiColour(int pc);
+
+// What the view writes to draw: the terminal's own strings, taken from
+// terminfo once when the view starts.
+struct TerminalStrings {
+  std::string clear;                 // clears the screen and homes the cursor
+  std::string normal, bold, blink, reverse;
+  std::string cursorTo;              // cup: row and column from 0
+  std::array<std::string, 16> fg{};  // as many as `colours`
+  std::array<std::string, 8> bg{};
+  int colours = 0;                   // 16, 8 or 0, as lookFor takes them
+  bool utf8 = true;                  // Unicode glyphs, or the ASCII stand-ins
+  bool lastCellScrolls = false;      // writing the bottom-right cell scrolls
+  int rows = kScreenRows, columns = kScreenColumns;  // the terminal's size
+};
+
+// Brings a terminal from what it last painted to the screen model: only the
+// cells that changed, then the cursor, as one string to write at once.
+class ViewPainter {
+ public:
+  explicit ViewPainter(TerminalStrings strings) : t_(std::move(strings)) {}
+  std::string paint(const ScreenModel& model);
+  // What the terminal shows is unknown (it was resized, say): the next paint
+  // clears it and draws every cell.
+  void invalidate() { valid_ = false; }
+  void resize(int rows, int columns);
+
+ private:
+  void moveTo(std::string& out, int row, int column);
+  bool bridge(std::string& out, const ScreenModel& model, int row, int column);
+  char32_t glyphOf(const Cell& cell) const;
+  void setLook(std::string& out, const Look& look);
+
+  TerminalStrings t_;
+  std::array<Cell, kScreenColumns * kScreenRows> shown_{};
+  bool valid_ = false;
+  int row_ = 0, column_ = 0;   // the terminal's cursor, 1-based; 0: not known
+  std::optional<Look> look_;   // the colours the terminal writes with now
+};
 
 }  // namespace console
 }  // namespace qubix
