@@ -299,20 +299,36 @@ def main():
         attrs[6][termios.VMIN], attrs[6][termios.VTIME] = 1, 0
         termios.tcsetattr(bare_slave, termios.TCSANOW, attrs)
         door_times, bare_times, floor_times = [], [], []
-        for i in range(args.keys):
-            ch = b"x" if i % 2 == 0 else b"\b"
+
+        def bare_echo():
             t, _ = echo_time(bare_master, bare_master, b"k")
-            bare_times.append(t)
             drain([bare_master], 0.0)
             os.read(bare_slave, 64)  # the slave side's copy, so its buffer stays empty
+            return t
+
+        def floor_echo():
             t, _ = echo_time(floor_master, floor_master, b"k")
-            floor_times.append(t)
-            drain([floor_master], 0.002)
-            t, _ = echo_time(door.caller, door.caller, ch)
-            door_times.append(t)
+            drain([floor_master], 0.0)
+            return t
+
+        def door_echo(i):
+            t, _ = echo_time(door.caller, door.caller, b"x" if i % 2 == 0 else b"\b")
             # The sysop's view is read as a terminal would, or the door would
             # block writing it.
-            drain([door.caller, door.sysop], 0.01)
+            drain([door.caller, door.sysop], 0.005)
+            return t
+
+        # How fast a process answers depends on how long the processors have
+        # been idle before (a processor that has just been busy wakes sooner),
+        # so each of the three is measured after the same quiet pause, and
+        # the three take turns at going first.
+        measures = [(bare_times, lambda i: bare_echo()), (floor_times, lambda i: floor_echo()),
+                    (door_times, door_echo)]
+        for i in range(args.keys):
+            for k in range(3):
+                times, measure = measures[(i + k) % 3]
+                time.sleep(0.005)
+                times.append(measure(i))
         os.close(bare_master)
         os.close(bare_slave)
         door.key(b"\r", 0.3)  # an empty message: nothing is written
