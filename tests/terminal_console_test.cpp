@@ -506,6 +506,20 @@ TEST_F(ConsoleView, HungUpTerminalNoLongerWakesTheWaits) {
   console.restore();
 }
 
+TEST_F(ConsoleView, TerminalWithoutCursorAddressingGetsNoView) {
+  ::setenv("TERM", "dumb", 1);
+  termios before = test::modesOf(pty.slave());
+  TerminalConsole console(pty.slave(), pty.slave());
+  console.screen().write("kept in memory");
+  console.refresh();
+  EXPECT_FALSE(console.viewActive());
+  EXPECT_EQ(console.inputFd(), -1);
+  EXPECT_TRUE(test::sameModes(test::modesOf(pty.slave()), before));
+  console.refresh();
+  EXPECT_FALSE(console.viewActive()) << "a failed start is not tried again";
+  EXPECT_EQ(settled().find("kept"), std::string::npos);
+}
+
 TEST(ConsoleWithoutTerminal, KeepsTheModelInMemoryOnly) {
   int out[2];
   ASSERT_EQ(::pipe(out), 0);
