@@ -136,6 +136,18 @@ TEST(ConsoleColours, SgrOfTheLastScreenCopy) {
   EXPECT_EQ(console::sgrFor(cell), "\x1b[0;33;41m");
 }
 
+TEST(ConsoleTerminalStrings, PaddingIsDropped) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"\x1b[%i%p1%d;%p2%dH$<5>", "\x1b[%i%p1%d;%p2%dH"},
+      {"\x1b[H\x1b[J$<50>", "\x1b[H\x1b[J"},
+      {"\x1b[m$<2*/>\x0f", "\x1b[m\x0f"},
+      {"$<1.5>\x1b[1m", "\x1b[1m"},
+      // Not padding: kept as it is.
+      {"$<>", "$<>"}, {"a$<5", "a$<5"}, {"$5>", "$5>"}, {"$<x>", "$<x>"}, {"", ""},
+  };
+  for (const auto& [text, plain] : cases) EXPECT_EQ(console::withoutPadding(text), plain) << test::visible(text);
+}
+
 // A terminal of plain ANSI strings for the painter, and just enough of a
 // terminal to read back what the painter writes: cursor motion, clearing,
 // colours and characters, with the cursor waiting after the last column.
@@ -504,6 +516,18 @@ TEST_F(ConsoleView, HungUpTerminalNoLongerWakesTheWaits) {
   console.screen().write("still drawn in memory");
   console.refresh();
   console.restore();
+}
+
+TEST_F(ConsoleView, PaddingOfOldTerminalsNeverReachesTheScreen) {
+  ::setenv("TERM", "vt100", 1);
+  TerminalConsole console(pty.slave(), pty.slave());
+  console.screen().setColours(15, 0);
+  console.screen().write("Bold text");
+  console.refresh();
+  ASSERT_TRUE(console.viewActive());
+  EXPECT_TRUE(pty.drainedContains("Bold text"));
+  console.restore();
+  EXPECT_EQ(settled().find("$<"), std::string::npos) << test::visible(settled());
 }
 
 TEST_F(ConsoleView, TerminalWithoutCursorAddressingGetsNoView) {

@@ -16,6 +16,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 #include <cwchar>
 
@@ -172,6 +173,27 @@ std::string sgrFor(const Cell& cell) {
   sgr += ";" + std::to_string(cell.fg >= 8 ? 90 + fg : 30 + fg);
   sgr += ";" + std::to_string(40 + ansiColour(cell.bg));
   return sgr + "m";
+}
+
+std::string withoutPadding(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '$' && i + 1 < text.size() && text[i + 1] == '<') {
+      size_t end = i + 2;
+      bool digits = false;
+      while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.')) {
+        digits = digits || text[end] != '.';
+        ++end;
+      }
+      while (end < text.size() && (text[end] == '*' || text[end] == '/')) ++end;
+      if (digits && end < text.size() && text[end] == '>') {
+        i = end;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
 }
 
 void ViewPainter::resize(int rows, int columns) {
@@ -343,7 +365,7 @@ bool TerminalConsole::startView() {
 
   auto cap = [](const char* name) {
     const char* text = tigetstr(const_cast<char*>(name));
-    return text && text != reinterpret_cast<char*>(-1) ? std::string(text) : std::string();
+    return text && text != reinterpret_cast<char*>(-1) ? console::withoutPadding(text) : std::string();
   };
   console::TerminalStrings strings;
   strings.cursorTo = cap("cup");

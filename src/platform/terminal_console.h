@@ -94,6 +94,10 @@ std::string sgrFor(const Cell& cell);
 // The terminal colour (ANSI order) of a PC colour 0..7.
 int ansiColour(int pc);
 
+// A terminfo string without its padding ("$<5>", "$<2*/>"): delays that
+// only slow terminals of old needed, and that would show as text if written.
+std::string withoutPadding(const std::string& text);
+
 // What the view writes to draw: the terminal's own strings, taken from
 // terminfo once when the view starts.
 struct TerminalStrings {
