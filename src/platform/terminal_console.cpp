@@ -351,12 +351,14 @@ bool TerminalConsole::startView() {
   nonl();
   // Keys are read through a pad: reading a key never makes ncurses draw, so
   // the view alone writes the screen.
-  WINDOW* keys = newpad(1, 1);
-  if (!keys) {
+  // A terminal the view cannot work on is given back and not tried again.
+  auto giveUp = [this] {
     stopView(false);
     startFailed_ = true;
     return false;
-  }
+  };
+  WINDOW* keys = newpad(1, 1);
+  if (!keys) return giveUp();
   keys_ = keys;
   keypad(keys, TRUE);
   nodelay(keys, TRUE);
@@ -369,11 +371,7 @@ bool TerminalConsole::startView() {
   };
   console::TerminalStrings strings;
   strings.cursorTo = cap("cup");
-  if (strings.cursorTo.empty()) {
-    stopView(false);
-    startFailed_ = true;
-    return false;
-  }
+  if (strings.cursorTo.empty()) return giveUp();
   strings.clear = cap("clear");
   strings.normal = cap("sgr0");
   strings.bold = cap("bold");
