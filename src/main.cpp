@@ -13,9 +13,9 @@
 #include "platform/system_clock.h"
 #include "platform/system_signals.h"
 #include "platform/terminal_console.h"
-#include "session/command_line.h"
-#include "session/exits.h"
-#include "session/main_flow.h"
+#include "visit/command_line.h"
+#include "terminal/exits.h"
+#include "visit/main_flow.h"
 
 namespace {
 

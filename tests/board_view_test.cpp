@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "game/room_file.h"
-#include "game/rules.h"
+#include "core/rules.h"
 #include "support/test_door.h"
 #include "terminal/output.h"
 

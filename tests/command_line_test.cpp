@@ -1,7 +1,7 @@
 // The command line: local session and local mode, the node number, SLICE,
 // and the start-up failure when neither LOC nor any N is given.
 
-#include "session/command_line.h"
+#include "visit/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "session/multitasker.h"
+#include "terminal/multitasker.h"
 #include "support/test_door.h"
 
 namespace qubix::test {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "records/player_file.h"
-#include "session/exits.h"
+#include "terminal/exits.h"
 #include "support/test_door.h"
 
 namespace qubix {

@@ -1,14 +1,14 @@
 // The ways a run ends, the once-a-second tick on a fake clock, the safe
 // points and the idle wait.
 
-#include "session/exits.h"
+#include "terminal/exits.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "session/multitasker.h"
+#include "terminal/multitasker.h"
 #include "support/test_door.h"
 #include "terminal/local_ansi.h"
 #include "terminal/output.h"

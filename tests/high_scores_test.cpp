@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "records/default_files.h"
-#include "session/exits.h"
+#include "terminal/exits.h"
 #include "support/test_door.h"
 #include "terminal/output.h"
 

@@ -11,7 +11,7 @@
 #include <ostream>
 #include <string>
 
-#include "session/exits.h"
+#include "terminal/exits.h"
 #include "support/test_door.h"
 
 namespace qubix {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "session/exits.h"
+#include "terminal/exits.h"
 #include "support/test_door.h"
 #include "terminal/keys.h"
 

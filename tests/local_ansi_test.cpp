@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "session/exits.h"
+#include "terminal/exits.h"
 #include "support/test_door.h"
 #include "terminal/output.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "records/default_files.h"
-#include "session/main_flow.h"
+#include "visit/main_flow.h"
 #include "support/flow_door.h"
 #include "terminal/output.h"
 

@@ -2,7 +2,7 @@
 // for sixteen events are retired together with the progress records the
 // search finds, the date is rewritten first, and the event runs once a day.
 
-#include "records/maintenance.h"
+#include "visit/maintenance.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "records/player_file.h"
-#include "session/exits.h"
+#include "terminal/exits.h"
 #include "support/test_door.h"
 
 namespace qubix {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/menu.h"
+#include "visit/menu.h"
 #include "game/play.h"
 #include "support/flow_door.h"
 #include "terminal/output.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "session/exits.h"
+#include "terminal/exits.h"
 #include "support/test_door.h"
 
 namespace qubix {

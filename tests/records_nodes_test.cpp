@@ -21,9 +21,9 @@
 #include "platform/dir_files.h"
 #include "records/default_files.h"
 #include "records/high_scores.h"
-#include "records/maintenance.h"
+#include "visit/maintenance.h"
 #include "records/player_file.h"
-#include "session/exits.h"
+#include "terminal/exits.h"
 #include "support/fakes.h"
 #include "support/test_door.h"
 

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "game/room_file.h"
-#include "game/rules.h"
+#include "core/rules.h"
 #include "room_maker.h"
 #include "room_solver.h"
 #include "support/test_door.h"

@@ -1,7 +1,7 @@
 // The rules of the puzzle on game states built by hand: neighbours, the touch
 // table, shifts with their points, and the judgement.
 
-#include "game/rules.h"
+#include "core/rules.h"
 
 #include <gtest/gtest.h>
 

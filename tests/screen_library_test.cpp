@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "session/exits.h"
+#include "terminal/exits.h"
 #include "support/test_door.h"
 
 namespace qubix {

@@ -1,7 +1,7 @@
 // The session link: node configuration, the four drop files, the modem link
 // settings and the link report, and the local session prompt.
 
-#include "session/session_link.h"
+#include "visit/session_link.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <optional>
 #include <sstream>
 
-#include "session/exits.h"
+#include "terminal/exits.h"
 #include "support/test_door.h"
 
 // Node configurations are written with designated initializers that name

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "records/signup.h"
+#include "visit/signup.h"
 #include "support/flow_door.h"
 #include "terminal/output.h"
 

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "session/exits.h"
+#include "terminal/exits.h"
 #include "support/test_door.h"
 #include "terminal/output.h"
 

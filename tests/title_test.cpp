@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "records/title.h"
+#include "visit/title.h"
 #include "support/flow_door.h"
 
 namespace qubix::test {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "records/wall.h"
+#include "visit/wall.h"
 #include "support/flow_door.h"
 #include "terminal/output.h"
 

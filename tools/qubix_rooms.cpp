@@ -12,12 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "game/room_file.h"
-#include "game/rules.h"
+#include "core/room_data.h"
+#include "core/rules.h"
 #include "platform/files.h"
 #include "room_maker.h"
 #include "room_solver.h"
-#include "session/run.h"
 #include "zone_set.h"
 
 namespace {

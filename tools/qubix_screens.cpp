@@ -15,11 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "game/room_file.h"
-#include "game/rules.h"
+#include "core/room_data.h"
+#include "core/rules.h"
 #include "platform/files.h"
 #include "screen_check.h"
-#include "session/run.h"
 #include "zone_set.h"
 
 namespace {

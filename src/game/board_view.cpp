@@ -5,7 +5,7 @@
 
 #include "game/play.h"
 #include "game/room_file.h"
-#include "game/rules.h"
+#include "core/rules.h"
 #include "records/high_scores.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "session/run.h"
+#include "core/run.h"
 
 namespace qubix {
 
@@ -24,5 +24,11 @@ void drawBevelFrame(Run& run, int left, int top, int right, int bottom);
 std::string scoreField(std::int32_t score);
 // The level-room field: " 2-7 ", " 10-3".
 std::string levelRoomField(int level, int room);
+
+// The game's shift: shiftZone, the score, then the evaluation pass with its
+// drawing. A shift that solves the room saves it first (saveSolvedRoom); a
+// pass that judges the room lost is followed by the score's offer to the
+// high-score table. A key of anything but one character is ignored.
+void applyShift(Run& run, const std::string& key);
 
 }  // namespace qubix

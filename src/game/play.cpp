@@ -5,10 +5,10 @@
 
 #include "game/board_view.h"
 #include "game/room_file.h"
-#include "game/rules.h"
+#include "core/rules.h"
 #include "records/high_scores.h"
 #include "records/player_file.h"
-#include "session/exits.h"
+#include "terminal/exits.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
 #include "terminal/screen_library.h"

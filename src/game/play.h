@@ -2,7 +2,7 @@
 // A game through one zone set: the level finder, the room chooser, the play
 // loop, and the sequence of rooms that the main flow runs.
 
-#include "session/run.h"
+#include "core/run.h"
 
 namespace qubix {
 

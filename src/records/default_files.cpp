@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "records/record_file.h"
-#include "session/exits.h"
+#include "terminal/exits.h"
 
 namespace qubix {
 namespace {

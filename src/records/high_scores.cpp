@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "records/record_file.h"
-#include "session/exits.h"
-#include "session/multitasker.h"
+#include "terminal/exits.h"
+#include "terminal/multitasker.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
 #include "terminal/screen_library.h"

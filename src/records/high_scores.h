@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "session/run.h"
+#include "core/run.h"
 
 namespace qubix {
 

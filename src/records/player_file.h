@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/files.h"
-#include "session/exits.h"
-#include "session/run.h"
+#include "terminal/exits.h"
+#include "core/run.h"
 
 namespace qubix {
 

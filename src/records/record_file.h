@@ -42,7 +42,7 @@
 
 #include <string>
 
-#include "session/run.h"
+#include "core/run.h"
 
 namespace qubix {
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "session/run.h"
+#include "core/run.h"
 
 namespace qubix {
 

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "session/exits.h"
-#include "session/multitasker.h"
+#include "terminal/exits.h"
+#include "terminal/multitasker.h"
 #include "terminal/idle_window.h"
 #include "terminal/output.h"
 

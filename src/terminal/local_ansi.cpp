@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "session/exits.h"
-#include "session/multitasker.h"
+#include "terminal/exits.h"
+#include "terminal/multitasker.h"
 #include "terminal/output.h"
 
 namespace qubix {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "session/exits.h"
+#include "terminal/exits.h"
 #include "terminal/local_ansi.h"
 
 namespace qubix {

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "session/exits.h"
+#include "terminal/exits.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
 #include "terminal/status_line.h"

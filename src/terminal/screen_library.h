@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "session/run.h"
+#include "core/run.h"
 
 namespace qubix {
 

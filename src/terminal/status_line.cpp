@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "session/exits.h"
+#include "terminal/exits.h"
 #include "terminal/local_ansi.h"
 #include "terminal/output.h"
 

@@ -10,11 +10,11 @@
 
 #include "fuzz/fuzz_support.h"
 #include "records/high_scores.h"
-#include "records/maintenance.h"
+#include "visit/maintenance.h"
 #include "records/player_file.h"
 #include "records/record_file.h"
-#include "records/wall.h"
-#include "session/main_flow.h"
+#include "visit/wall.h"
+#include "visit/main_flow.h"
 #include "terminal/output.h"
 
 using namespace qubix;

@@ -9,7 +9,7 @@
 #include "fuzz/fuzz_support.h"
 #include "game/board_view.h"
 #include "game/room_file.h"
-#include "game/rules.h"
+#include "core/rules.h"
 #include "terminal/status_line.h"
 
 using namespace qubix;

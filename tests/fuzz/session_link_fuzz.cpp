@@ -12,7 +12,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "records/record_file.h"
-#include "session/session_link.h"
+#include "visit/session_link.h"
 
 using namespace qubix;
 

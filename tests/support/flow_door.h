@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "platform/dir_files.h"
-#include "session/exits.h"
-#include "session/run.h"
+#include "terminal/exits.h"
+#include "core/run.h"
 #include "support/fakes.h"
 #include "support/test_door.h"
 

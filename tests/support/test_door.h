@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/dir_files.h"
-#include "session/exits.h"
-#include "session/run.h"
+#include "terminal/exits.h"
+#include "core/run.h"
 #include "support/fakes.h"
 
 namespace qubix::test {

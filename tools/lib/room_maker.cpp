@@ -4,9 +4,8 @@
 #include <array>
 #include <vector>
 
-#include "game/room_file.h"
-#include "game/rules.h"
-#include "session/run.h"
+#include "core/room_data.h"
+#include "core/rules.h"
 
 namespace qubix::rooms {
 namespace {

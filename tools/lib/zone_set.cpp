@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/room_file.h"
+#include "core/room_data.h"
 #include "platform/dir_files.h"
 
 namespace qubix::rooms {
@@ -23,20 +23,11 @@ std::string record(std::string bytes) {
 
 int playedLevels(int levelCount) { return std::clamp(levelCount, 1, kMostLevels); }
 
-int headerLevelCount(const std::string& header) {
-  int count = 0;
-  size_t i = 0;
-  while (i < 2 && i < header.size() && header[i] == ' ') ++i;
-  for (; i < 2 && i < header.size() && header[i] >= '0' && header[i] <= '9'; ++i)
-    count = count * 10 + (header[i] - '0');
-  return count;
-}
-
 RoomSet readRoomSet(const std::string& path) {
   auto [folder, name] = splitPath(path);
   DirFiles files(folder);
   RoomSet set;
-  set.levelCount = headerLevelCount(files.readRecord(name, 1, kRoomRecord, false));
+  set.levelCount = levelCountOf(files.readRecord(name, 1, kRoomRecord, false));
   int rooms = playedLevels(set.levelCount) * kRoomsPerLevel;
   for (int n = 1; n <= rooms; ++n) {
     Room room;

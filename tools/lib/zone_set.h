@@ -21,8 +21,6 @@ struct RoomSet {
 
 // The levels the door plays: the header's count, at least 1, at most 10.
 int playedLevels(int levelCount);
-// The level count of a header record, read as the door reads it.
-int headerLevelCount(const std::string& header);
 
 // Reads every played room; records past the end of the file read as zero
 // bytes, as in the door. FileError when the file cannot be read.

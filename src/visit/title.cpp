@@ -1,4 +1,4 @@
-#include "records/title.h"
+#include "visit/title.h"
 
 #include <string>
 

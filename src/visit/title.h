@@ -1,5 +1,5 @@
 #pragma once
-#include "session/run.h"
+#include "core/run.h"
 
 namespace qubix {
 void showTitle(Run& run);

@@ -1,11 +1,11 @@
-#include "records/signup.h"
+#include "visit/signup.h"
 
 #include <string>
 
-#include "game/menu.h"
+#include "visit/menu.h"
 #include "records/player_file.h"
 #include "records/record_file.h"
-#include "session/exits.h"
+#include "terminal/exits.h"
 #include "terminal/keys.h"
 #include "terminal/line_editor.h"
 #include "terminal/output.h"

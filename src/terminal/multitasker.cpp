@@ -1,8 +1,8 @@
-#include "session/multitasker.h"
+#include "terminal/multitasker.h"
 
 #include <algorithm>
 
-#include "session/exits.h"
+#include "terminal/exits.h"
 
 namespace qubix {
 

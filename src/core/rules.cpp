@@ -1,6 +1,6 @@
-#include "game/rules.h"
+#include "core/rules.h"
 
-#include "game/room_file.h"
+#include "core/room_data.h"
 
 namespace qubix {
 

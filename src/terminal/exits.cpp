@@ -1,4 +1,4 @@
-#include "session/exits.h"
+#include "terminal/exits.h"
 
 #include <cmath>
 #include <cstdio>

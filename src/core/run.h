@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/game_state.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -89,19 +90,6 @@ struct TerminalState {
   int localFg = 7, localBg = 0;  // current local colours (PC numbers)
   int savedColumn = 0, savedRow = 0;
   bool afterModemEnter = false;  // the caller's last byte was CR
-};
-
-// Puzzle game.
-struct GameState {
-  std::string boardText = std::string(240, '\0');
-  std::string phaseText = std::string(240, '\0');
-  std::array<std::array<int, 10>, 27> touch{};  // [zone 1..26][slot 0..9]
-  int gameResult = 0;
-  std::int32_t roomStartScore = 0;
-  int levelCount = 0;
-  int level = 1, room = 1, roomNumber = 1;
-  std::string roomFile;
-  std::string zoneSetTitle;
 };
 
 // The current caller.

@@ -1,10 +1,10 @@
-#include "session/command_line.h"
+#include "visit/command_line.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "session/exits.h"
-#include "session/multitasker.h"
+#include "terminal/exits.h"
+#include "terminal/multitasker.h"
 #include "terminal/local_ansi.h"
 
 namespace qubix {

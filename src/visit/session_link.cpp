@@ -1,4 +1,4 @@
-#include "session/session_link.h"
+#include "visit/session_link.h"
 
 #include <algorithm>
 #include <array>
@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "session/exits.h"
-#include "session/multitasker.h"
+#include "terminal/exits.h"
+#include "terminal/multitasker.h"
 
 namespace qubix {
 namespace {

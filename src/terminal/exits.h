@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "session/run.h"
+#include "core/run.h"
 
 namespace qubix {
 

@@ -3,10 +3,8 @@
 // them: the neighbours of a cell, the touch table, a shift, the score and the
 // judgement.
 
-#include <cstdint>
-#include <string>
 
-#include "session/run.h"
+#include "core/game_state.h"
 
 namespace qubix {
 
@@ -29,13 +27,5 @@ void buildTouchTable(GameState& game);
 // ignored (not a letter, or a phase character outside "1".."6").
 int shiftZone(GameState& game, unsigned char key);
 Judgement judgeBoard(const GameState& game);
-
-// The game's shift: shiftZone, the score, then the evaluation pass with its
-// drawing. A shift that solves the room saves it first (saveSolvedRoom); a
-// pass that judges the room lost is followed by the score's offer to the
-// high-score table. A key of anything but one character is ignored.
-// Defined beside the evaluation pass (board_view.cpp), so that the pure rules
-// link on their own.
-void applyShift(Run& run, const std::string& key);
 
 }  // namespace qubix

@@ -1,11 +1,11 @@
-#include "records/maintenance.h"
+#include "visit/maintenance.h"
 
 #include <optional>
 #include <vector>
 
 #include "records/player_file.h"
 #include "records/record_file.h"
-#include "session/exits.h"
+#include "terminal/exits.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
 #include "terminal/status_line.h"

@@ -1,22 +1,22 @@
-#include "session/main_flow.h"
+#include "visit/main_flow.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "game/menu.h"
+#include "visit/menu.h"
 #include "game/play.h"
 #include "game/room_file.h"
 #include "records/default_files.h"
 #include "records/high_scores.h"
-#include "records/maintenance.h"
+#include "visit/maintenance.h"
 #include "records/player_file.h"
 #include "records/record_file.h"
-#include "records/signup.h"
-#include "records/title.h"
-#include "session/command_line.h"
-#include "session/exits.h"
-#include "session/session_link.h"
+#include "visit/signup.h"
+#include "visit/title.h"
+#include "visit/command_line.h"
+#include "terminal/exits.h"
+#include "visit/session_link.h"
 
 namespace qubix {
 namespace {

@@ -1,4 +1,4 @@
-#include "records/wall.h"
+#include "visit/wall.h"
 
 // The wall (layout in records/record_file.h): message and signature are shown
 // exactly as stored, trailing blanks included.
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "records/record_file.h"
-#include "session/exits.h"
+#include "terminal/exits.h"
 #include "terminal/keys.h"
 #include "terminal/line_editor.h"
 #include "terminal/output.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "session/run.h"
+#include "core/run.h"
 
 namespace qubix {
 

@@ -3,7 +3,7 @@
 // by one, and players away for sixteen events are retired, their entries and
 // progress records freed for reuse.
 
-#include "session/run.h"
+#include "core/run.h"
 
 namespace qubix {
 

@@ -1,12 +1,12 @@
-#include "game/menu.h"
+#include "visit/menu.h"
 
 #include <string>
 
 #include "game/play.h"
 #include "records/high_scores.h"
 #include "records/record_file.h"
-#include "records/wall.h"
-#include "session/exits.h"
+#include "visit/wall.h"
+#include "terminal/exits.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
 #include "terminal/screen_library.h"
