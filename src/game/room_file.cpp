@@ -1,5 +1,8 @@
 #include "game/room_file.h"
 
+#include <cstdint>
+
+#include "core/text.h"
 #include "session/exits.h"
 
 namespace qubix {
@@ -15,16 +18,13 @@ std::string readRoomRecord(Run& run, long n) {
 
 }  // namespace
 
+int levelCountOf(const std::string& header) {
+  return numericValue<std::int16_t>(std::string_view(header).substr(0, 2));
+}
+
 void readLevelCount(Run& run) {
   run.session.errorContext = "Error in parsing " + run.game.roomFile;
-  std::string header = readRoomRecord(run, 1);
-  // The numeric value of the first two characters: blanks before the number
-  // are skipped, and the number stops at the first non-digit.
-  int count = 0;
-  size_t i = 0;
-  while (i < 2 && header[i] == ' ') ++i;
-  for (; i < 2 && header[i] >= '0' && header[i] <= '9'; ++i) count = count * 10 + (header[i] - '0');
-  run.game.levelCount = count;
+  run.game.levelCount = levelCountOf(readRoomRecord(run, 1));
 }
 
 void loadRoom(Run& run, int roomNumber) {
@@ -42,7 +42,7 @@ int zoneNumber(unsigned char ch) {
 int zonePhase(const GameState& game, int zone) {
   if (zone < 1 || zone > kZones || static_cast<size_t>(zone) > game.phaseText.size()) return 0;
   char ch = game.phaseText[static_cast<size_t>(zone) - 1];
-  return ch >= '0' && ch <= '9' ? ch - '0' : 0;
+  return numericValue<int>(std::string_view(&ch, 1));
 }
 
 void setZonePhase(GameState& game, int zone, int phase) {

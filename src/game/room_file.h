@@ -15,6 +15,9 @@ constexpr int kCells = kBoardColumns * kBoardRows;
 constexpr int kZones = 26;
 constexpr int kTouchSlots = 10;
 
+// The level count a header record gives: the numeric value of its first two
+// characters.
+int levelCountOf(const std::string& header);
 // The level count from the header of the chosen zone set's room file.
 void readLevelCount(Run& run);
 // Reads records 2n and 2n + 1 into the board and phase texts.

@@ -23,14 +23,7 @@ std::string record(std::string bytes) {
 
 int playedLevels(int levelCount) { return std::clamp(levelCount, 1, kMostLevels); }
 
-int headerLevelCount(const std::string& header) {
-  int count = 0;
-  size_t i = 0;
-  while (i < 2 && i < header.size() && header[i] == ' ') ++i;
-  for (; i < 2 && i < header.size() && header[i] >= '0' && header[i] <= '9'; ++i)
-    count = count * 10 + (header[i] - '0');
-  return count;
-}
+int headerLevelCount(const std::string& header) { return levelCountOf(header); }
 
 RoomSet readRoomSet(const std::string& path) {
   auto [folder, name] = splitPath(path);
