@@ -29,7 +29,7 @@ play: all
 	cd play && ../$(BUILD)/qubix LOC
 
 test: deps
-	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUBIX_SANITIZE=ON >/dev/null
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUBIX_SANITIZE=ON -DQUBIX_WERROR=ON >/dev/null
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 	@if $(MAKE) --no-print-directory fuzz-deps >/dev/null 2>&1 && command -v clang++ >/dev/null; then \
