@@ -1,5 +1,6 @@
 # make play   build the door and start a local game in play/
-# make test   build everything with the sanitizers and run every test
+# make test   build everything with the sanitizers and run every test (the
+#             fuzz targets replay their corpus; `make fuzz` runs them)
 # make fuzz   build the fuzz targets with clang and run each for FUZZ_SECONDS
 # make bench  build the benchmarks and print every measured figure beside its goal
 
@@ -29,12 +30,9 @@ play: all
 	cd play && ../$(BUILD)/qubix LOC
 
 test: deps
-	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUBIX_SANITIZE=ON >/dev/null
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUBIX_SANITIZE=ON -DQUBIX_WERROR=ON >/dev/null
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
-	@if $(MAKE) --no-print-directory fuzz-deps >/dev/null 2>&1 && command -v clang++ >/dev/null; then \
-	  $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=5 FUZZ_BUILD=$(TEST_BUILD)-fuzz; \
-	else echo "fuzz: clang is not available, the fuzzers did not run"; fi
 
 # The fuzz targets under tests/fuzz/, built with clang and libFuzzer in their
 # own folder and run at once, each for FUZZ_SECONDS.

@@ -305,7 +305,13 @@ TEST_P(SignalAtSafePoint, EndsThroughHangUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalAtSafePoint,
-                         ::testing::Values(Signal::HangUp, Signal::Terminate, Signal::Interrupt));
+                         ::testing::Values(Signal::HangUp, Signal::Terminate, Signal::Interrupt),
+                         [](const testing::TestParamInfo<Signal>& p) {
+                           return std::string(p.param == Signal::HangUp      ? "HangUp"
+                                              : p.param == Signal::Terminate ? "Terminate"
+                                              : p.param == Signal::Interrupt ? "Interrupt"
+                                                                             : "None");
+                         });
 
 TEST_F(Exits, NoSignalNoEnd) {
   EXPECT_EQ(door.finish([&] { safePoint(door.run); }).why, "returned");

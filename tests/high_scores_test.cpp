@@ -207,7 +207,9 @@ TEST(LoadScores, ReadsDamagedRowsAsTheirLeadingNumbers) {
   std::string bytes = pad("  Padded  ", 20) + pad("  42", 7) + std::string(13, ' ') +
                       pad("Letters", 20) + pad("abc", 7) + std::string(13, ' ') +
                       pad("Mixed", 20) + pad("12x4", 7) + std::string(13, ' ') +
-                      pad("Minus", 20) + pad("-17", 7) + std::string(13, ' ');
+                      pad("Minus", 20) + pad("-17", 7) + std::string(13, ' ') +
+                      pad("Plus", 20) + pad("+50", 7) + std::string(13, ' ') +
+                      pad("Fraction", 20) + pad("12.5", 7) + std::string(13, ' ');
   door.dir.write("Scores.Dat", bytes);
   ScoreTable table = loadScores(door.run);
   EXPECT_EQ(table.names[0], "Padded");
@@ -215,8 +217,10 @@ TEST(LoadScores, ReadsDamagedRowsAsTheirLeadingNumbers) {
   EXPECT_EQ(table.scores[1], 0);
   EXPECT_EQ(table.scores[2], 12);
   EXPECT_EQ(table.scores[3], -17);
-  EXPECT_EQ(table.names[4], std::string(20, '\0'));
-  EXPECT_EQ(table.scores[4], 0);
+  EXPECT_EQ(table.scores[4], 50);
+  EXPECT_EQ(table.scores[5], 13) << "a fraction rounds to the whole number";
+  EXPECT_EQ(table.names[6], std::string(20, '\0'));
+  EXPECT_EQ(table.scores[6], 0);
 }
 
 TEST(RecordScore, RowsBeyondTheTwentiethStay) {

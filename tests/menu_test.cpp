@@ -9,6 +9,7 @@
 
 #include "visit/menu.h"
 #include "game/play.h"
+#include "support/case_names.h"
 #include "support/flow_door.h"
 #include "terminal/output.h"
 
@@ -64,7 +65,12 @@ INSTANTIATE_TEST_SUITE_P(
                       YesNoCase{{"\x1b"}, "N", ""},
                       // Other keys are echoed, then taken back with a backspace.
                       YesNoCase{{"x", "?", "y"}, "Y", "x\\x08?\\x08y"},
-                      YesNoCase{{"\r", "N"}, "N", "\\x08N"}));
+                      YesNoCase{{"\r", "N"}, "N", "\\x08N"}),
+    [](const testing::TestParamInfo<YesNoCase>& p) {
+      std::string name;
+      for (const std::string& k : p.param.keys) name += (name.empty() ? "" : "_") + spelled(k);
+      return name;
+    });
 
 // ---- mainMenu -----------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "support/case_names.h"
 #include "support/test_door.h"
 
 namespace qubix::test {
@@ -51,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CodeCase{'%', 15, "\\e[1;37;40m"}, CodeCase{'z', 7, "\\e[0;37;40m"},
                       CodeCase{'A', 7, "\\e[0;37;40m"}, CodeCase{' ', 7, "\\e[0;37;40m"},
                       CodeCase{'`', 7, "\\e[0;37;40m"}, CodeCase{'\x1b', 7, "\\e[0;37;40m"},
-                      CodeCase{'\xb0', 7, "\\e[0;37;40m"}, CodeCase{'^', 7, "\\e[0;37;40m"}));
+                      CodeCase{'\xb0', 7, "\\e[0;37;40m"}, CodeCase{'^', 7, "\\e[0;37;40m"}),
+    [](const testing::TestParamInfo<CodeCase>& p) { return "Code" + spelled(std::string(1, p.param.code)); });
 
 struct ExpansionCase {
   const char* name;
@@ -143,7 +145,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SequenceCase{8, 2, "\\e[1;30;42m"}, SequenceCase{15, 5, "\\e[1;37;45m"},
                       SequenceCase{14, 4, "\\e[1;33;41m"}, SequenceCase{16, 0, "\\e[0;30;40m"},
                       SequenceCase{-1, 3, "\\e[0;30;46m"}, SequenceCase{7, 8, "\\e[0;37;40m"},
-                      SequenceCase{7, -2, "\\e[0;37;40m"}, SequenceCase{13, 15, "\\e[1;35;40m"}));
+                      SequenceCase{7, -2, "\\e[0;37;40m"}, SequenceCase{13, 15, "\\e[1;35;40m"}),
+    [](const testing::TestParamInfo<SequenceCase>& p) {
+      auto number = [](int n) { return n < 0 ? "Minus" + std::to_string(-n) : std::to_string(n); };
+      return "Fg" + number(p.param.fg) + "Bg" + number(p.param.bg);
+    });
 
 TEST_F(Output, QuietSetColourSendsNothingButKeepsTheSequence) {
   setColour(door.run, 9, 0, 1);

@@ -269,6 +269,23 @@ TEST_F(Play, FindLevel) {
   }
 }
 
+// A header written with a sign is the number it shows: the caller who solved
+// level 1 of a "+2" zone set goes on to level 2 and keeps level 1 solved.
+TEST_F(Play, ASignedHeaderKeepsTheLevelsItCounts) {
+  std::array<std::string, 10> progress = noRooms();
+  progress[0] = "111111111 ";
+  start(roomFile("+2", 2), -1, progress);
+  ASSERT_EQ(door.finish([&] { readLevelCount(door.run); }).why, "returned");
+  EXPECT_EQ(door.run.game.levelCount, 2);
+  door.run.game.level = 5;
+  door.run.game.gameResult = 0;
+  press({" "});
+  ASSERT_EQ(door.finish([&] { findLevel(door.run); }).why, "returned");
+  EXPECT_EQ(door.run.game.level, 2);
+  EXPECT_EQ(door.run.game.gameResult, 0) << "the zone set is not complete";
+  EXPECT_EQ(progressLevel(1), "111111111 ");
+}
+
 TEST_F(Play, CompletionBonusStopsAtTheLargestScore) {
   std::array<std::string, 10> progress = noRooms();
   progress[0] = "111111111 ";

@@ -165,8 +165,9 @@ class ProcessExits : public ::testing::Test {
     // Out of the view's own screen.
     std::string shown = sysop.drained();
     size_t entered = shown.find("\x1b[?1049h");
-    if (entered != std::string::npos)
+    if (entered != std::string::npos) {
       EXPECT_NE(shown.find("\x1b[?1049l", entered), std::string::npos);
+    }
   }
 
   TempDir dir;
@@ -216,10 +217,10 @@ TEST_P(SignalExit, EndsThroughTheHangUpExit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalExit, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return std::string(info.param == SIGINT    ? "SIGINT"
-                                              : info.param == SIGTERM ? "SIGTERM"
-                                                                      : "SIGHUP");
+                         [](const testing::TestParamInfo<int>& p) {
+                           return std::string(p.param == SIGINT    ? "SIGINT"
+                                              : p.param == SIGTERM ? "SIGTERM"
+                                                                   : "SIGHUP");
                          });
 
 TEST_F(ProcessExits, SignalWhileTicksRunEndsTheRunToo) {

@@ -1,7 +1,8 @@
 // Several nodes on one door folder at once, as real processes (the file
 // locks do not exclude threads of one process): score offers, progress
 // records and new entries made together all end up in the files, whole; the
-// daily event of a new day runs once however many nodes start together; and
+// daily event of a new day runs once however many nodes start together, and
+// only the node that runs it shows it; and
 // a node killed while it holds a lock does not block the others.
 
 #include <gtest/gtest.h>
@@ -47,6 +48,13 @@ struct Node {
   DirFiles files;
   FakeSignals signals;
   Run run{Machine{console, link, clock, files, signals}};
+  // A remote caller on port 1 with the link open.
+  void connectCaller() {
+    run.session.port = 1;
+    run.session.linkInUse = true;
+    run.session.serial.port = 1;
+    link.openLink(run.session.serial);
+  }
 };
 
 // Released all at once when the parent opens it, so the nodes' file
@@ -267,6 +275,7 @@ TEST(Nodes, EntriesAddedTogetherGetSlotsOfTheirOwn) {
 }
 
 TEST(Nodes, NodesStartingTogetherOnANewDayRunTheDailyEventOnce) {
+  constexpr int kShowedTheEvent = 0, kShowedNothing = 1;
   TempDir dir;
   std::string bytes;
   for (int n = 0; n < 40; ++n)
@@ -281,6 +290,7 @@ TEST(Nodes, NodesStartingTogetherOnANewDayRunTheDailyEventOnce) {
   for (int i = 0; i < nodes; ++i)
     pids.push_back(spawn([&] {
       Node node(dir.path());
+      node.connectCaller();
       node.console.type("k", 1.0);
       // Every node finds yesterday's date at start-up before any of them
       // goes on, so each one starts the event.
@@ -288,11 +298,21 @@ TEST(Nodes, NodesStartingTogetherOnANewDayRunTheDailyEventOnce) {
       if (!date || splitLines(*date).front() == node.clock.date()) return 20;
       checked.send();
       gate.wait();
-      return returned(node, [&] { dailyMaintenance(node.run); });
+      int status = returned(node, [&] { dailyMaintenance(node.run); });
+      if (status != 0) return status;
+      // What the caller saw: the whole event, or nothing of it.
+      const std::string& sent = node.link.sent;
+      if (sent.empty()) return kShowedNothing;
+      bool whole = sent.find("Please Wait While Maintenance is performed.") != std::string::npos &&
+                   sent.find("Maintenance for 12-20-2026 is finished!") != std::string::npos;
+      return whole ? kShowedTheEvent : 30;
     }));
   checked.receive(nodes);
   gate.open();
-  for (int status : reap(pids)) EXPECT_EQ(status, 0);
+  std::vector<int> statuses = reap(pids);
+  for (int status : statuses) EXPECT_TRUE(status == kShowedTheEvent || status == kShowedNothing) << status;
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), kShowedTheEvent), 1)
+      << "only the node that ran the event shows its screen";
 
   std::string after = dir.read("PLAYERS.DAT");
   ASSERT_EQ(after.size(), bytes.size());

@@ -125,7 +125,11 @@ INSTANTIATE_TEST_SUITE_P(Codes, FlowControl,
                                            FlowCase{1, 1, true, false},
                                            FlowCase{2, 1, false, true},
                                            FlowCase{3, 1, true, true},
-                                           FlowCase{7, 1, false, false}));  // FOSSIL: none
+                                           FlowCase{7, 1, false, false}),  // FOSSIL: none
+                         [](const testing::TestParamInfo<FlowCase>& p) {
+                           return "Code" + std::to_string(p.param.code) +
+                                  (p.param.fossil ? "Fossil" : "Direct");
+                         });
 
 TEST(SerialLink, XoffHoldsTheOutputUntilXon) {
   Pty pty;
@@ -345,7 +349,10 @@ INSTANTIATE_TEST_SUITE_P(Speeds, FossilInit,
                          ::testing::Values(FossilCase{0, 0x1954}, FossilCase{300, 0x1954},
                                            FossilCase{2400, 0x1954}, FossilCase{19200, 0x1954},
                                            FossilCase{38400, 0x1954}, FossilCase{14400, 0},
-                                           FossilCase{57600, 0}, FossilCase{115200, 0}));
+                                           FossilCase{57600, 0}, FossilCase{115200, 0}),
+                         [](const testing::TestParamInfo<FossilCase>& p) {
+                           return "Speed" + std::to_string(p.param.speed);
+                         });
 
 TEST(SerialLink, DeviceThatCannotBeOpenedOrIsNoTerminal) {
   test::TempDir dir;

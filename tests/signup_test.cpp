@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "visit/signup.h"
+#include "support/case_names.h"
 #include "support/flow_door.h"
 #include "terminal/output.h"
 
@@ -68,7 +69,10 @@ TEST_P(DeclinePage, LeadsToTheFarewellAndEndsTheCall) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, DeclinePage,
                          ::testing::Values(DeclineCase{1, "N"}, DeclineCase{2, "\x1b"},
-                                           DeclineCase{3, "n"}, DeclineCase{4, "\x1b"}));
+                                           DeclineCase{3, "n"}, DeclineCase{4, "\x1b"}),
+                         [](const testing::TestParamInfo<DeclineCase>& p) {
+                           return "Page" + std::to_string(p.param.page) + "_" + spelled(p.param.key);
+                         });
 
 TEST(SignUpPages, OtherKeysAreRefusedAtAPage) {
   SignUpDoor door;
@@ -128,7 +132,8 @@ TEST_P(ShortName, EndsTheCallWithoutAnEntry) {
   EXPECT_EQ(door.dir.read(kPlayers), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ShortName, ::testing::Values("", "A", "   ", "B   "));
+INSTANTIATE_TEST_SUITE_P(Names, ShortName, ::testing::Values("", "A", "   ", "B   "),
+                         [](const testing::TestParamInfo<std::string>& p) { return spelled(p.param); });
 
 TEST(SignUpName, ATildeAsksAgainWithoutAMessage) {
   SignUpDoor door;
@@ -215,7 +220,8 @@ TEST_P(TakenName, IsRefusedUntilAFreeOneIsGiven) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, TakenName,
-                         ::testing::Values("`%Big`4Cat", "BigCat", "bigcat", "`2BIG`3cat"));
+                         ::testing::Values("`%Big`4Cat", "BigCat", "bigcat", "`2BIG`3cat"),
+                         [](const testing::TestParamInfo<std::string>& p) { return spelled(p.param); });
 
 // A name that reads "DELETED" would make the player's own progress records
 // look like free slots.
@@ -234,7 +240,8 @@ TEST_P(DeletedName, IsRefusedAsTaken) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, DeletedName,
-                         ::testing::Values("DELETED", "deleted", "DeLeTeD Bob", "Deletedness"));
+                         ::testing::Values("DELETED", "deleted", "DeLeTeD Bob", "Deletedness"),
+                         [](const testing::TestParamInfo<std::string>& p) { return spelled(p.param); });
 
 // ---- where the entry goes ---------------------------------------------------
 

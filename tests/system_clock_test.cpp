@@ -87,12 +87,16 @@ TEST(SystemClock, DateAndTimeOfDayAreLocal) {
   char expected[16];
   std::strftime(expected, sizeof expected, "%m-%d-%Y", &local);
   // Around midnight the day may turn between the two readings.
-  if (local.tm_hour != 23 || local.tm_min != 59) EXPECT_EQ(date, expected);
+  if (local.tm_hour != 23 || local.tm_min != 59) {
+    EXPECT_EQ(date, expected);
+  }
   double since = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
   double tod = clock.timeOfDay();
   EXPECT_GE(tod, 0);
   EXPECT_LT(tod, 86400);
-  if (since < 86000) EXPECT_NEAR(tod, since, 5.0);
+  if (since < 86000) {
+    EXPECT_NEAR(tod, since, 5.0);
+  }
   double a = clock.monotonic(), b = clock.monotonic();
   EXPECT_LE(a, b);
 }

@@ -8,6 +8,9 @@
 
 #include <curses.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+
+#include <csignal>
 
 #include <random>
 #include <set>
@@ -170,26 +173,60 @@ console::TerminalStrings ansiStrings(int colours, int rows = 25, int columns = 8
 }
 
 struct TermCell {
-  char ch = ' ';
+  char32_t ch = ' ';
   int fg = -1, bg = -1;  // terminal colours; -1 before any was set
   bool bold = false, blink = false, reverse = false;
 };
 
 class FakeTerminal {
  public:
-  FakeTerminal(int rows, int columns) : rows_(rows), columns_(columns), cells_(rows * columns) {}
+  // wholeSession: the bytes are all a terminal got from a real view (with
+  // the set-up of ncurses around the painter's), in UTF-8; modes it sets and
+  // character set choices are passed over.
+  FakeTerminal(int rows, int columns, bool wholeSession = false)
+      : rows_(rows), columns_(columns), wholeSession_(wholeSession), cells_(rows * columns) {}
 
   void feed(const std::string& bytes) {
     for (size_t i = 0; i < bytes.size(); ++i) {
       char ch = bytes[i];
       if (ch != '\x1b') {
-        put(ch);
+        if (wholeSession_) {
+          ASSERT_GE(static_cast<unsigned char>(ch), 0x20u) << "control " << int(ch);
+          put(decodeUtf8(bytes, i));
+        } else {
+          put(static_cast<unsigned char>(ch));
+        }
         continue;
       }
       ASSERT_LT(i + 1, bytes.size());
+      if (wholeSession_ && bytes[i + 1] != '[') {
+        // ESC ( B and the like choose character sets; ESC = and ESC > the
+        // keypad's mode.
+        ASSERT_NE(std::string("()=>").find(bytes[i + 1]), std::string::npos) << test::visible(bytes.substr(i, 8));
+        i += bytes[i + 1] == '(' || bytes[i + 1] == ')' ? 2 : 1;
+        continue;
+      }
       ASSERT_EQ(bytes[i + 1], '[') << "only CSI sequences are expected";
-      size_t end = bytes.find_first_of("HJm", i + 2);
+      if (wholeSession_ && i + 2 < bytes.size() && (bytes[i + 2] == '?' || bytes[i + 2] == '>')) {
+        size_t end = i + 3;
+        while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7e)) ++end;
+        ASSERT_LT(end, bytes.size());
+        i = end;  // a private mode
+        continue;
+      }
+      size_t end = wholeSession_ ? bytes.find_first_not_of("0123456789;", i + 2) : bytes.find_first_of("HJm", i + 2);
       ASSERT_NE(end, std::string::npos);
+      if (wholeSession_ && (bytes[end] == 't' || bytes[end] == 'h' || bytes[end] == 'l')) {  // window operations, modes
+        i = end;
+        continue;
+      }
+      if (wholeSession_ && bytes[end] == 'r') {  // a scrolling region, which homes the cursor
+        row_ = column_ = 1;
+        pending_ = false;
+        i = end;
+        continue;
+      }
+      ASSERT_NE(std::string("HJm").find(bytes[end]), std::string::npos) << test::visible(bytes.substr(i, end - i + 1));
       std::vector<int> args;
       std::string text = bytes.substr(i + 2, end - i - 2);
       for (size_t at = 0; !text.empty() && at <= text.size();) {
@@ -205,9 +242,13 @@ class FakeTerminal {
           ASSERT_TRUE(row_ >= 1 && row_ <= rows_ && column_ >= 1 && column_ <= columns_);
           pending_ = false;
           break;
-        case 'J':
-          for (TermCell& cell : cells_) cell = TermCell{' ', pen_.fg, pen_.bg};
+        case 'J': {
+          // From the cursor to the end, or the whole screen.
+          size_t from = args.empty() || args[0] == 0 ? static_cast<size_t>((row_ - 1) * columns_ + (column_ - 1)) : 0;
+          ASSERT_TRUE(args.empty() || args[0] == 0 || args[0] == 2);
+          for (size_t at = from; at < cells_.size(); ++at) cells_[at] = TermCell{' ', pen_.fg, pen_.bg};
           break;
+        }
         case 'm':
           for (int n : args.empty() ? std::vector<int>{0} : args) {
             if (n == 0) pen_ = TermCell{};
@@ -217,6 +258,8 @@ class FakeTerminal {
             else if (n >= 30 && n <= 37) pen_.fg = n - 30;
             else if (n >= 90 && n <= 97) pen_.fg = n - 82;
             else if (n >= 40 && n <= 47) pen_.bg = n - 40;
+            else if (n == 39) pen_.fg = -1;
+            else if (n == 49) pen_.bg = -1;
             else FAIL() << "SGR " << n;
           }
           break;
@@ -225,12 +268,26 @@ class FakeTerminal {
     }
   }
   const TermCell& at(int column, int row) const { return cells_[(row - 1) * columns_ + (column - 1)]; }
+  // A row's characters in UTF-8, trailing blanks dropped.
+  std::string rowText(int row) const {
+    std::string text;
+    for (int c = 1; c <= columns_; ++c) console::appendUtf8(text, at(c, row).ch);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
   int row() const { return row_; }
   int column() const { return column_; }
   bool scrolled = false;
 
  private:
-  void put(char ch) {
+  static char32_t decodeUtf8(const std::string& bytes, size_t& i) {
+    auto lead = static_cast<unsigned char>(bytes[i]);
+    if (lead < 0x80) return lead;
+    int more = lead >= 0xE0 ? 2 : 1;
+    char32_t ch = lead & (more == 2 ? 0x0F : 0x1F);
+    for (int n = 0; n < more && i + 1 < bytes.size(); ++n) ch = (ch << 6) | (static_cast<unsigned char>(bytes[++i]) & 0x3F);
+    return ch;
+  }
+  void put(char32_t ch) {
     if (pending_) {  // the cursor waited after the last column
       pending_ = false;
       column_ = 1;
@@ -242,27 +299,35 @@ class FakeTerminal {
     if (column_ == columns_) pending_ = true; else ++column_;
   }
   int rows_, columns_;
+  bool wholeSession_;
   std::vector<TermCell> cells_;
   TermCell pen_;
   int row_ = 1, column_ = 1;
   bool pending_ = false;
 };
 
-// The first cell where the terminal does not show the model, or "".
-std::string firstDifference(const FakeTerminal& term, const ScreenModel& model, int colours, int rows,
-                            int columns) {
-  for (int r = 1; r <= std::min(rows, kScreenRows); ++r) {
-    for (int c = 1; c <= std::min(columns, kScreenColumns); ++c) {
-      const Cell& cell = model.at(c, r);
-      console::Look look = console::lookFor(cell, colours);
+// The first cell where the terminal does not show the model where the
+// painter's layout puts it (or is not blank outside the view), or "".
+std::string firstDifference(const FakeTerminal& term, const ScreenModel& model, int colours,
+                            const console::ViewLayout& layout, int rows, int columns) {
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 1; c <= columns; ++c) {
       const TermCell& shown = term.at(c, r);
-      bool same = shown.ch == console::cp437ToAscii(cell.ch) && shown.bold == look.bold &&
+      int viewRow = r - layout.top() + 1, viewColumn = c - layout.left() + 1;
+      std::string where = "column " + std::to_string(c) + ", row " + std::to_string(r) + ": ";
+      if (viewRow < 1 || viewRow > layout.height() || viewColumn < 1 || viewColumn > layout.width()) {
+        if (shown.ch != ' ' || shown.bg > 0 || shown.reverse) return where + "outside the view, not blank";
+        continue;
+      }
+      const Cell& cell = model.at(layout.screenColumn(viewRow, viewColumn), layout.screenRow(viewRow));
+      console::Look look = console::lookFor(cell, colours);
+      bool same = shown.ch == static_cast<char32_t>(console::cp437ToAscii(cell.ch)) && shown.bold == look.bold &&
                   shown.blink == look.blink && shown.reverse == look.reverse &&
                   (colours == 0 || (shown.fg == look.fg && shown.bg == look.bg));
       if (!same)
-        return "column " + std::to_string(c) + ", row " + std::to_string(r) + ": '" + shown.ch + "' " +
-               std::to_string(shown.fg) + "/" + std::to_string(shown.bg) + " for '" +
-               console::cp437ToAscii(cell.ch) + "' " + std::to_string(look.fg) + "/" + std::to_string(look.bg);
+        return where + "'" + static_cast<char>(shown.ch) + "' " + std::to_string(shown.fg) + "/" +
+               std::to_string(shown.bg) + " for '" + console::cp437ToAscii(cell.ch) + "' " +
+               std::to_string(look.fg) + "/" + std::to_string(look.bg);
     }
   }
   return "";
@@ -274,7 +339,7 @@ TEST(ViewPainter, RepaintsFollowTheModelThroughRandomChanges) {
   };
   // Terminals of the screen's size, smaller (the view is cut) and larger.
   for (const Case& c : {Case{16, 25, 80}, Case{8, 25, 80}, Case{0, 25, 80}, Case{16, 20, 60},
-                        Case{8, 30, 100}}) {
+                        Case{8, 30, 100}, Case{16, 24, 80}, Case{0, 40, 100}, Case{8, 12, 41}}) {
     SCOPED_TRACE(testing::Message() << c.colours << " colours, " << c.rows << " x " << c.columns);
     ScreenModel model;
     console::ViewPainter painter(ansiStrings(c.colours, c.rows, c.columns));
@@ -295,9 +360,11 @@ TEST(ViewPainter, RepaintsFollowTheModelThroughRandomChanges) {
       model.moveTo(static_cast<int>(random() % 80) + 1, static_cast<int>(random() % 25) + 1);
       if (round == 30) painter.invalidate();
       term.feed(painter.paint(model));
-      ASSERT_EQ(firstDifference(term, model, c.colours, c.rows, c.columns), "") << "round " << round;
-      EXPECT_EQ(term.row(), std::min(model.row(), c.rows));
-      EXPECT_EQ(term.column(), std::min(model.column(), c.columns));
+      ASSERT_EQ(firstDifference(term, model, c.colours, painter.layout(), c.rows, c.columns), "")
+          << "round " << round;
+      auto [row, column] = painter.layout().cursor(model.column(), model.row());
+      EXPECT_EQ(term.row(), row);
+      EXPECT_EQ(term.column(), column);
       EXPECT_FALSE(term.scrolled);
     }
   }
@@ -331,6 +398,84 @@ TEST(ViewPainter, TextOverBlanksArrivesInOnePiece) {
   model.moveTo(20, 5);
   model.write("b");
   EXPECT_EQ(test::visible(painter.paint(model)), test::visible("\x1b[5;1Ha\x1b[5;20Hb"));
+}
+
+TEST(ViewLayout, TheScreenIsCentredOnLargerTerminalsAndKeepsItsStatusLineOnSmaller) {
+  struct Case {
+    int rows, columns;
+    int height, width, top, left;
+    int firstRow;                   // the screen's row at the view's top
+    int statusEnds[2];              // the screen columns at the view's middle of the last row
+  };
+  const Case cases[] = {
+      {25, 80, 25, 80, 1, 1, 1, {40, 41}},
+      {24, 80, 24, 80, 1, 1, 2, {40, 41}},     // the top row gives way
+      {40, 100, 25, 80, 8, 11, 1, {40, 41}},   // centred
+      {41, 101, 25, 80, 9, 11, 1, {40, 41}},   // an odd margin: the extra one after
+      {25, 132, 25, 80, 1, 27, 1, {40, 41}},
+      {50, 80, 25, 80, 13, 1, 1, {40, 41}},
+      {20, 60, 20, 60, 1, 1, 6, {30, 51}},     // the status line's middle gives way
+      {12, 41, 12, 41, 1, 1, 14, {21, 61}},
+      {1, 40, 1, 40, 1, 1, 25, {20, 61}},      // the status line alone
+      {0, 0, 0, 0, 1, 1, 26, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rows << " x " << c.columns);
+    console::ViewLayout layout(c.rows, c.columns);
+    EXPECT_EQ(layout.height(), c.height);
+    EXPECT_EQ(layout.width(), c.width);
+    EXPECT_EQ(layout.top(), c.top);
+    EXPECT_EQ(layout.left(), c.left);
+    if (c.height == 0) continue;
+    EXPECT_EQ(layout.screenRow(1), c.firstRow);
+    EXPECT_EQ(layout.screenRow(c.height), kScreenRows) << "the status line is always in view";
+    int middle = (c.width + 1) / 2;
+    EXPECT_EQ(layout.screenColumn(c.height, middle), c.statusEnds[0]);
+    EXPECT_EQ(layout.screenColumn(c.height, middle + 1), c.statusEnds[1]);
+    EXPECT_EQ(layout.screenColumn(c.height, 1), 1);
+    EXPECT_EQ(layout.screenColumn(c.height, c.width), 80) << "both ends of the status line";
+    if (c.height > 1) EXPECT_EQ(layout.screenColumn(c.height - 1, middle + 1), middle + 1) << "other rows keep their left part";
+  }
+}
+
+TEST(ViewLayout, TheCursorIsShownAtItsCellOrTheNearestInView) {
+  struct Case {
+    int rows, columns, column, row;
+    int termRow, termColumn;
+  };
+  const Case cases[] = {
+      {25, 80, 10, 12, 12, 10},  {24, 80, 10, 12, 11, 10},  {24, 80, 10, 1, 1, 10},   // a row out of view
+      {40, 100, 80, 25, 32, 90}, {40, 100, 1, 1, 8, 11},    {20, 60, 70, 12, 7, 60},  // past the right
+      {20, 60, 75, 25, 20, 55},  {20, 60, 40, 25, 20, 30},  // in the status line's dropped middle
+      {20, 60, 5, 3, 1, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rows << " x " << c.columns << ", cursor at " << c.column << "," << c.row);
+    EXPECT_EQ(console::ViewLayout(c.rows, c.columns).cursor(c.column, c.row), std::make_pair(c.termRow, c.termColumn));
+  }
+}
+
+TEST(ViewPainter, ATickCostsTheSameOnEverySize) {
+  struct Case {
+    int rows, columns;
+    std::string tick;  // the write after one digit of the clock changed
+  };
+  const Case cases[] = {
+      {25, 80, "\x1b[25;67H2\x1b[1;6H"},
+      {24, 80, "\x1b[24;67H2\x1b[1;6H"},   // the cursor's row is out of view: the top row
+      {40, 100, "\x1b[32;77H2\x1b[8;16H"},
+      {20, 60, "\x1b[20;47H2\x1b[1;6H"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rows << " x " << c.columns);
+    ScreenModel model;
+    model.write("Board");
+    console::ViewPainter painter(ansiStrings(16, c.rows, c.columns));
+    painter.paint(model);
+    EXPECT_EQ(painter.paint(model), "");
+    model.at(67, 25).ch = '2';
+    EXPECT_EQ(test::visible(painter.paint(model)), test::visible(c.tick));
+  }
 }
 
 TEST(ViewPainter, TheBottomRightCellIsLeftAloneWhereWritingItWouldScroll) {
@@ -542,6 +687,126 @@ TEST_F(ConsoleView, TerminalWithoutCursorAddressingGetsNoView) {
   console.refresh();
   EXPECT_FALSE(console.viewActive()) << "a failed start is not tried again";
   EXPECT_EQ(settled().find("kept"), std::string::npos);
+}
+
+// The sysop's terminal in other sizes, read back from everything the view
+// wrote to it.
+class ConsoleViewSizes : public ConsoleView {
+ protected:
+  void SetUp() override {
+    // Sizes come from the terminal itself, as they do for a sysop who resizes.
+    ::unsetenv("LINES");
+    ::unsetenv("COLUMNS");
+    ConsoleView::SetUp();
+  }
+  void setSize(int rows, int columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ASSERT_EQ(::ioctl(pty.master(), TIOCSWINSZ, &size), 0);
+  }
+  // A screen whose every row says which it is, and a status line laid out as
+  // the door's.
+  static void fill(ScreenModel& model) {
+    for (int r = 1; r <= 24; ++r) {
+      model.moveTo(1, r);
+      model.write("Row " + std::to_string(r));
+      model.moveTo(76, r);
+      model.write("end" + std::string(1, static_cast<char>('A' + r - 1)));
+    }
+    const std::string status = std::string("\xDB\xB2\xB1\xB0 ") + "Sysop Sam           " + "\xB3 " +
+                               "The Board             " + "     \xB3 " + "Mins: " + "42:07    " +
+                               "     \xB0\xB1\xB2\xDB";
+    ASSERT_EQ(status.size(), 80u);
+    for (int c = 1; c <= 80; ++c)
+      model.at(c, 25) = Cell{static_cast<std::uint8_t>(status[static_cast<size_t>(c - 1)]), 1, false, 3};
+    model.moveTo(10, 12);
+  }
+};
+
+struct SizeCase {
+  int rows, columns;
+  int top, left;               // where the first row shown starts
+  int firstRow;                // the screen's row shown there
+  std::string status;          // the status line as shown
+  int cursorRow, cursorColumn; // where the screen's cursor (10, 12) shows
+};
+
+const std::string kStatusShown =
+    "█▓▒░ Sysop Sam           │ The Board                  │ Mins: 42:07         ░▒▓█";
+const SizeCase kSizes[] = {
+    {25, 80, 1, 1, 1, kStatusShown, 12, 10},
+    {24, 80, 1, 1, 2, kStatusShown, 11, 10},
+    {40, 100, 8, 11, 1, kStatusShown, 19, 20},
+    // Its alias and its time left: both ends of the status line.
+    {20, 60, 1, 1, 6, "█▓▒░ Sysop Sam           │ The    │ Mins: 42:07         ░▒▓█", 7, 10},
+};
+
+// The rows of the screen a terminal shows, checked against where they belong.
+void expectShown(const FakeTerminal& term, const SizeCase& c) {
+  int height = std::min(c.rows, 25), width = std::min(c.columns, 80);
+  for (int r = 1; r <= c.rows; ++r) {
+    std::string text = term.rowText(r);
+    int viewRow = r - c.top + 1;
+    if (viewRow < 1 || viewRow > height) {
+      EXPECT_EQ(text, "") << "row " << r << " is outside the view";
+      continue;
+    }
+    std::string margin(static_cast<size_t>(c.left - 1), ' ');
+    int screenRow = c.firstRow + viewRow - 1;
+    if (screenRow == 25) {
+      EXPECT_EQ(text, margin + c.status) << "the status line on row " << r;
+      continue;
+    }
+    std::string row = "Row " + std::to_string(screenRow);
+    std::string full = row + std::string(75 - row.size(), ' ') + "end" + static_cast<char>('A' + screenRow - 1);
+    std::string expected = full.substr(0, static_cast<size_t>(width));
+    EXPECT_EQ(text, margin + expected.substr(0, expected.find_last_not_of(' ') + 1)) << "row " << r;
+  }
+  EXPECT_FALSE(term.scrolled);
+  EXPECT_EQ(term.row(), c.cursorRow);
+  EXPECT_EQ(term.column(), c.cursorColumn);
+}
+
+TEST_F(ConsoleViewSizes, TheStatusLineIsAlwaysInViewAndTheRestFitsAroundIt) {
+  for (const SizeCase& c : kSizes) {
+    SCOPED_TRACE(testing::Message() << c.rows << " x " << c.columns);
+    setSize(c.rows, c.columns);
+    std::string before = settled();
+    {
+      TerminalConsole console(pty.slave(), pty.slave());
+      fill(console.screen());
+      console.refresh();
+      ASSERT_TRUE(console.viewActive());
+      FakeTerminal term(c.rows, c.columns, true);
+      term.feed(settled().substr(before.size()));
+      expectShown(term, c);
+      console.detach();
+    }
+  }
+}
+
+TEST_F(ConsoleViewSizes, AResizedTerminalGetsTheViewRedrawnToItsNewSize) {
+  setSize(25, 80);
+  TerminalConsole console(pty.slave(), pty.slave());
+  fill(console.screen());
+  console.refresh();
+  ASSERT_TRUE(console.viewActive());
+  for (const SizeCase& c : {kSizes[1], kSizes[3], kSizes[2]}) {
+    SCOPED_TRACE(testing::Message() << "to " << c.rows << " x " << c.columns);
+    std::string before = settled();
+    setSize(c.rows, c.columns);
+    // The signal a terminal's process group gets when the window changes.
+    ::raise(SIGWINCH);
+    EXPECT_EQ(console.readKey(), std::nullopt);
+    console.refresh();
+    std::string redraw = settled().substr(before.size());
+    ASSERT_FALSE(redraw.empty()) << "no redraw after the resize";
+    FakeTerminal term(c.rows, c.columns, true);
+    term.feed(redraw);
+    expectShown(term, c);
+  }
+  console.restore();
 }
 
 TEST(ConsoleWithoutTerminal, KeepsTheModelInMemoryOnly) {

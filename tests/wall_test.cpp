@@ -68,7 +68,10 @@ TEST_P(WallScroll, EachAdditionPushesTheOldestLineOut) {
   EXPECT_EQ(shown.at(56, 20, 4), "Tess");
 }
 
-INSTANTIATE_TEST_SUITE_P(Additions, WallScroll, ::testing::Values(1, 2, 7, 8));
+INSTANTIATE_TEST_SUITE_P(Additions, WallScroll, ::testing::Values(1, 2, 7, 8),
+                         [](const testing::TestParamInfo<int>& p) {
+                           return std::to_string(p.param) + "Added";
+                         });
 
 TEST(Wall, ShowsEightLinesOnEveryOtherRow) {
   FlowDoor door;

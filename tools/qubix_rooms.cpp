@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "core/room_data.h"
 #include "core/rules.h"
 #include "platform/files.h"
@@ -30,11 +31,12 @@ constexpr const char* kUsage =
     "       qubix-rooms show FILE LEVEL ROOM\n"
     "       qubix-rooms make OUT [--levels N] [--seed S]\n";
 
+// An argument that is a whole number of digits and nothing else.
 std::optional<long long> number(const std::string& text) {
   if (text.empty() || text.size() > 18) return std::nullopt;
   for (char c : text)
     if (c < '0' || c > '9') return std::nullopt;
-  return std::stoll(text);
+  return numericValue<long long>(text);
 }
 
 int usage() {

@@ -1,15 +1,14 @@
 #include "core/room_data.h"
 
+#include <cstdint>
+#include <string_view>
+
+#include "core/text.h"
+
 namespace qubix {
 
 int levelCountOf(const std::string& header) {
-  // The numeric value of the first two characters: blanks before the number
-  // are skipped, and the number stops at the first non-digit.
-  int count = 0;
-  size_t i = 0;
-  while (i < 2 && i < header.size() && header[i] == ' ') ++i;
-  for (; i < 2 && i < header.size() && header[i] >= '0' && header[i] <= '9'; ++i) count = count * 10 + (header[i] - '0');
-  return count;
+  return numericValue<std::int16_t>(std::string_view(header).substr(0, 2));
 }
 
 int zoneNumber(unsigned char ch) {
@@ -21,7 +20,7 @@ int zoneNumber(unsigned char ch) {
 int zonePhase(const GameState& game, int zone) {
   if (zone < 1 || zone > kZones || static_cast<size_t>(zone) > game.phaseText.size()) return 0;
   char ch = game.phaseText[static_cast<size_t>(zone) - 1];
-  return ch >= '0' && ch <= '9' ? ch - '0' : 0;
+  return numericValue<int>(std::string_view(&ch, 1));
 }
 
 void setZonePhase(GameState& game, int zone, int phase) {

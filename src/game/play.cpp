@@ -3,6 +3,7 @@
 #include <limits>
 #include <string>
 
+#include "core/text.h"
 #include "game/board_view.h"
 #include "game/room_file.h"
 #include "core/rules.h"
@@ -22,16 +23,11 @@ constexpr int kMostLevels = 10;
 constexpr std::int32_t kCompletionBonus = 500;
 const std::string kEscape = "\x1b";
 
-// The value of a one-character text: a digit gives its value, anything else 0.
-int digitValue(const std::string& text) {
-  return text.size() == 1 && text[0] >= '0' && text[0] <= '9' ? text[0] - '0' : 0;
-}
-
 bool roomSolved(const Run& run, int level, int room) {
   if (level < 1 || level > kMostLevels) return false;
   const std::string& progress = run.player.progress[static_cast<size_t>(level - 1)];
   return room >= 1 && static_cast<size_t>(room) <= progress.size() &&
-         digitValue(progress.substr(static_cast<size_t>(room) - 1, 1)) != 0;
+         numericValue<int>(std::string_view(progress).substr(static_cast<size_t>(room) - 1, 1)) != 0;
 }
 
 void addPoints(Run& run, std::int32_t points) {
@@ -113,7 +109,7 @@ void chooseRoom(Run& run) {
       game.gameResult = kLeftRoomChooser;
       return;
     }
-    int room = digitValue(key);
+    int room = numericValue<int>(key);
     if (room < 1 || room > kRoomsPerLevel || roomSolved(run, game.level, room)) continue;
     game.room = room;
     return;

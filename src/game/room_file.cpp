@@ -17,8 +17,7 @@ std::string readRoomRecord(Run& run, long n) {
 
 void readLevelCount(Run& run) {
   run.session.errorContext = "Error in parsing " + run.game.roomFile;
-  std::string header = readRoomRecord(run, 1);
-  run.game.levelCount = levelCountOf(header);
+  run.game.levelCount = levelCountOf(readRoomRecord(run, 1));
 }
 
 void loadRoom(Run& run, int roomNumber) {

@@ -196,10 +196,45 @@ std::string withoutPadding(const std::string& text) {
   return out;
 }
 
+ViewLayout::ViewLayout(int rows, int columns) {
+  rows = std::max(rows, 0);
+  columns = std::max(columns, 0);
+  height_ = std::min(rows, kScreenRows);
+  width_ = std::min(columns, kScreenColumns);
+  top_ = (rows - height_) / 2 + 1;
+  left_ = (columns - width_) / 2 + 1;
+  firstRow_ = kScreenRows - height_ + 1;
+  statusLeft_ = (width_ + 1) / 2;
+}
+
+int ViewLayout::screenColumn(int viewRow, int viewColumn) const {
+  if (width_ == kScreenColumns || screenRow(viewRow) != kScreenRows || viewColumn <= statusLeft_)
+    return viewColumn;
+  return viewColumn + (kScreenColumns - width_);
+}
+
+std::pair<int, int> ViewLayout::cursor(int column, int row) const {
+  if (height_ == 0 || width_ == 0) return {top_, left_};
+  int viewRow = std::clamp(row - firstRow_ + 1, 1, height_);
+  int viewColumn = column;
+  // In the status line's dropped middle the cursor waits at the end of its
+  // left part.
+  if (width_ < kScreenColumns && screenRow(viewRow) == kScreenRows && column > statusLeft_)
+    viewColumn = std::max(column - (kScreenColumns - width_), statusLeft_);
+  viewColumn = std::clamp(viewColumn, 1, width_);
+  return {top_ + viewRow - 1, left_ + viewColumn - 1};
+}
+
 void ViewPainter::resize(int rows, int columns) {
   t_.rows = rows;
   t_.columns = columns;
+  layout_ = ViewLayout(rows, columns);
   invalidate();
+}
+
+const Cell& ViewPainter::cellAt(const ScreenModel& model, int row, int column) const {
+  int viewRow = row - layout_.top() + 1;
+  return model.at(layout_.screenColumn(viewRow, column - layout_.left() + 1), layout_.screenRow(viewRow));
 }
 
 void ViewPainter::moveTo(std::string& out, int row, int column) {
@@ -232,30 +267,33 @@ bool ViewPainter::bridge(std::string& out, const ScreenModel& model, int row, in
   if (row != row_ || column_ == 0 || column <= column_ || column - column_ > kLongestBridge || !look_)
     return false;
   for (int c = column_; c < column; ++c) {
-    const Cell& cell = model.at(c, row);
+    const Cell& cell = cellAt(model, row, c);
     if (lookFor(cell, t_.colours) != *look_ || ::wcwidth(static_cast<wchar_t>(glyphOf(cell))) > 1)
       return false;
   }
-  for (int c = column_; c < column; ++c) appendUtf8(out, glyphOf(model.at(c, row)));
+  for (int c = column_; c < column; ++c) appendUtf8(out, glyphOf(cellAt(model, row, c)));
   column_ = column;
   return true;
 }
 
 std::string ViewPainter::paint(const ScreenModel& model) {
   std::string out;
-  int rows = std::min(t_.rows, kScreenRows), columns = std::min(t_.columns, kScreenColumns);
   if (!valid_) {
-    // Every cell is written below in its own colours, so the clear only has
-    // to leave nothing of the terminal's own behind.
+    // Every cell of the view is written below in its own colours, so the
+    // clear only has to leave nothing of the terminal's own behind (and the
+    // margins of a larger terminal blank).
     out += t_.normal;
     out += t_.clear;
     row_ = column_ = 0;
     look_.reset();
   }
-  for (int r = 1; r <= rows; ++r) {
-    for (int c = 1; c <= columns; ++c) {
-      const Cell& cell = model.at(c, r);
-      Cell& last = shown_[static_cast<size_t>((r - 1) * kScreenColumns + (c - 1))];
+  // Rows and columns below are the terminal's.
+  for (int viewRow = 1; viewRow <= layout_.height(); ++viewRow) {
+    int r = layout_.top() + viewRow - 1;
+    for (int viewColumn = 1; viewColumn <= layout_.width(); ++viewColumn) {
+      int c = layout_.left() + viewColumn - 1;
+      const Cell& cell = cellAt(model, r, c);
+      Cell& last = shown_[static_cast<size_t>((viewRow - 1) * kScreenColumns + (viewColumn - 1))];
       if (valid_ && last == cell) continue;
       last = cell;
       if (r == t_.rows && c == t_.columns && t_.lastCellScrolls) continue;
@@ -276,7 +314,8 @@ std::string ViewPainter::paint(const ScreenModel& model) {
     }
   }
   valid_ = true;
-  int row = std::min(model.row(), rows), column = std::min(model.column(), columns);
+  if (layout_.height() == 0 || layout_.width() == 0) return out;
+  auto [row, column] = layout_.cursor(model.column(), model.row());
   if (row != row_ || column != column_) moveTo(out, row, column);
   return out;
 }

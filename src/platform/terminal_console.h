@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/console.h"
 
@@ -112,25 +113,55 @@ struct TerminalStrings {
   int rows = kScreenRows, columns = kScreenColumns;  // the terminal's size
 };
 
+// Where the 80 x 25 screen sits on a terminal of any size. A larger terminal
+// shows it centred. On fewer rows the top rows give way, never the status
+// line (row 25), which stays on the terminal's last row. On fewer columns a
+// row shows its left part, and the status line both its ends (the caller's
+// alias and the time left) and gives up its middle. Rows and columns are
+// 1-based; the view's own from its top-left cell.
+class ViewLayout {
+ public:
+  ViewLayout(int rows, int columns);
+  int height() const { return height_; }  // the view's rows and columns
+  int width() const { return width_; }
+  int top() const { return top_; }        // the terminal's row and column of
+  int left() const { return left_; }      // the view's top-left cell
+  // The screen's row and column that a cell of the view shows.
+  int screenRow(int viewRow) const { return firstRow_ + viewRow - 1; }
+  int screenColumn(int viewRow, int viewColumn) const;
+  // The terminal's row and column for the screen's cursor: its own cell, or
+  // the nearest one in view.
+  std::pair<int, int> cursor(int column, int row) const;
+
+ private:
+  int height_, width_, top_, left_;
+  int firstRow_;   // the screen's row at the view's top
+  int statusLeft_;  // on a narrow terminal: the status line's columns from its left end
+};
+
 // Brings a terminal from what it last painted to the screen model: only the
 // cells that changed, then the cursor, as one string to write at once.
 class ViewPainter {
  public:
-  explicit ViewPainter(TerminalStrings strings) : t_(std::move(strings)) {}
+  explicit ViewPainter(TerminalStrings strings)
+      : t_(std::move(strings)), layout_(t_.rows, t_.columns) {}
   std::string paint(const ScreenModel& model);
   // What the terminal shows is unknown (it was resized, say): the next paint
   // clears it and draws every cell.
   void invalidate() { valid_ = false; }
   void resize(int rows, int columns);
+  const ViewLayout& layout() const { return layout_; }
 
  private:
+  const Cell& cellAt(const ScreenModel& model, int row, int column) const;
   void moveTo(std::string& out, int row, int column);
   bool bridge(std::string& out, const ScreenModel& model, int row, int column);
   char32_t glyphOf(const Cell& cell) const;
   void setLook(std::string& out, const Look& look);
 
   TerminalStrings t_;
-  std::array<Cell, kScreenColumns * kScreenRows> shown_{};
+  ViewLayout layout_;
+  std::array<Cell, kScreenColumns * kScreenRows> shown_{};  // by the view's cells
   bool valid_ = false;
   int row_ = 0, column_ = 0;   // the terminal's cursor, 1-based; 0: not known
   std::optional<Look> look_;   // the colours the terminal writes with now

@@ -23,25 +23,12 @@ constexpr double kPlaceShownSeconds = 2.0;
 constexpr std::int32_t kHighestStored = 9999999;
 constexpr std::int32_t kLowestStored = -999999;
 
-// The numeric value of a score field: leading blanks skipped, an optional
-// sign, the digits up to the first other character; 0 when there is none.
-std::int32_t scoreValue(const std::string& field) {
-  size_t i = field.find_first_not_of(' ');
-  if (i == std::string::npos) return 0;
-  bool negative = false;
-  if (field[i] == '-' || field[i] == '+') negative = field[i++] == '-';
-  std::int64_t value = 0;
-  for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i)
-    value = std::min<std::int64_t>(value * 10 + (field[i] - '0'), INT32_MAX);
-  return static_cast<std::int32_t>(negative ? -value : value);
-}
-
 ScoreTable tableOf(const std::string& data) {
   ScoreTable table;
   for (int n = 0; n < scores::kRows; ++n) {
     std::string record = recordOf(data, n + 1, scores::kLength);
     table.names[static_cast<size_t>(n)] = trimBlanks(fieldOf(record, scores::kName));
-    table.scores[static_cast<size_t>(n)] = scoreValue(fieldOf(record, scores::kScore));
+    table.scores[static_cast<size_t>(n)] = numericValue<std::int32_t>(fieldOf(record, scores::kScore));
   }
   return table;
 }

@@ -4,23 +4,6 @@
 
 namespace qubix {
 
-std::string upperCase(std::string text) {
-  for (char& ch : text)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  return text;
-}
-
-std::string trimRight(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
-std::string trimBlanks(const std::string& text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return trimRight(text.substr(first));
-}
-
 std::string fieldOf(const std::string& record, Field field) {
   return record.substr(static_cast<size_t>(field.offset), static_cast<size_t>(field.width));
 }

@@ -42,6 +42,7 @@
 
 #include <string>
 
+#include "core/text.h"
 #include "core/run.h"
 
 namespace qubix {
@@ -113,12 +114,6 @@ inline constexpr const char* kDateFile = "TheDate.Dat";
 inline constexpr const char* kZoneSetList = "QUBIX.DAT";
 inline constexpr const char* kDeletedMark = "DELETED";
 
-// ASCII letters a-z to upper case; other bytes unchanged.
-std::string upperCase(std::string text);
-// Without trailing blanks (0x20 only).
-std::string trimRight(std::string text);
-// Without leading and trailing blanks.
-std::string trimBlanks(const std::string& text);
 // The field's bytes of a record (the record is at least as long as the field
 // reaches).
 std::string fieldOf(const std::string& record, Field field);

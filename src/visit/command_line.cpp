@@ -1,8 +1,9 @@
 #include "visit/command_line.h"
 
-#include <cmath>
-#include <cstdlib>
+#include <cstdint>
+#include <string_view>
 
+#include "core/text.h"
 #include "terminal/exits.h"
 #include "terminal/multitasker.h"
 #include "terminal/local_ansi.h"
@@ -14,28 +15,6 @@ namespace {
 int positionOf(const std::string& text, const std::string& word) {
   size_t at = text.find(word);
   return at == std::string::npos ? 0 : static_cast<int>(at) + 1;
-}
-
-// The number that the leading characters of text form, as a BBS's BASIC reads
-// it: blanks skipped, an optional sign, digits with an optional decimal point;
-// no number gives 0. Rounded to a whole number.
-int wholeValue(const std::string& text) {
-  std::string number;
-  bool point = false;
-  for (char ch : text) {
-    if (ch == ' ') continue;
-    if ((ch == '-' || ch == '+') && number.empty()) {
-      number += ch;
-    } else if (ch >= '0' && ch <= '9') {
-      number += ch;
-    } else if (ch == '.' && !point) {
-      point = true;
-      number += ch;
-    } else {
-      break;
-    }
-  }
-  return static_cast<int>(std::lround(std::strtod(number.c_str(), nullptr)));
 }
 
 }  // namespace
@@ -67,9 +46,7 @@ void parseCommandLine(Run& run, const std::string& tail) {
   // Step 2: the command line, upper-cased, with two blanks after it.
   size_t first = tail.find_first_not_of(' ');
   std::string line = first == std::string::npos ? "" : tail.substr(first);
-  for (char& ch : line)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  line += "  ";
+  line = upperCase(line) + "  ";
   s.commandLine = line;
   s.localIndicator = positionOf(line, "LOC");
   int n = positionOf(line, "N");
@@ -84,7 +61,7 @@ void parseCommandLine(Run& run, const std::string& tail) {
   }
 
   // Step 4: the two characters after the first N ("LOC" alone reads "LO").
-  s.node = wholeValue(line.substr(static_cast<size_t>(n), 2));
+  s.node = numericValue<std::int16_t>(std::string_view(line).substr(static_cast<size_t>(n), 2));
 
   // Steps 5 to 7.
   s.sliceFlag = positionOf(line, "SLICE") != 0 ? 1 : 0;

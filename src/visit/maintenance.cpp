@@ -25,15 +25,16 @@ std::optional<std::string> lastEventDate(Run& run) {
   return lines.front();
 }
 
-// True for the one node that runs today's event: under the lock, the date
-// of the last event is tested and rewritten in one step.
-bool claimTodaysEvent(Run& run) {
+// Today's date for the one node that runs today's event, nothing for the
+// others: under the lock, the date of the last event is tested and rewritten
+// in one step.
+std::optional<std::string> claimTodaysEvent(Run& run) {
   FileOperation operation(run);
   auto lock = run.io.files.lock(kDateFile);
   std::string today = run.io.clock.date();
-  if (lastEventDate(run) == today) return false;
+  if (lastEventDate(run) == today) return std::nullopt;
   run.io.files.writeFile(kDateFile, today + kLineEnd);
-  return true;
+  return today;
 }
 
 int absenceValue(char digit) {
@@ -89,16 +90,18 @@ void countEntries(Run& run) {
 }  // namespace
 
 void dailyMaintenance(Run& run) {
-  std::string today = run.io.clock.date();
-  if (lastEventDate(run) == today) return;  // another node has run it
+  // The event is claimed before anything is shown: of several nodes starting
+  // on a new day only the one that runs it shows its screen.
+  std::optional<std::string> today = claimTodaysEvent(run);
+  if (!today) return;
   sendText(run, "`7");
   clearScreen(run);
   sendText(run, "`6" + std::string(70, '-') + kLineEnd);
   sendText(run, "`$ Qubix Daily Event!  Please Wait While Maintenance is performed." + kLineEnd);
   sendText(run, "`6" + std::string(70, '-') + kLineEnd + kLineEnd);
-  if (claimTodaysEvent(run)) countEntries(run);
+  countEntries(run);
   flushInput(run);
-  sendText(run, "`6 Maintenance for " + today + " is finished!" + kLineEnd + kLineEnd);
+  sendText(run, "`6 Maintenance for " + *today + " is finished!" + kLineEnd + kLineEnd);
   sendText(run, "`%>> `7Press any key to continue `%<<");
   waitKey(run);
 }

@@ -7,10 +7,11 @@
 
 namespace qubix {
 
-// Runs the event unless another node has already run it today (decided
-// under the lock of TheDate.Dat), then shows the closing message and waits
-// for a key. When TheDate.Dat already holds today's date on entry, nothing
-// is shown.
+// Runs the event unless another node has already run it today: under the
+// lock of TheDate.Dat the date is tested and rewritten before anything is
+// shown, so a node that finds today's date there shows nothing. The node
+// that runs it shows its screen, counts every entry, then shows the closing
+// message and waits for a key.
 void dailyMaintenance(Run& run);
 
 }  // namespace qubix

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text.h"
 #include "terminal/exits.h"
 #include "terminal/multitasker.h"
 
@@ -40,47 +41,11 @@ constexpr long kShortMax = std::numeric_limits<std::int16_t>::max();
 constexpr long kLongMin = std::numeric_limits<std::int32_t>::min();
 constexpr long kLongMax = std::numeric_limits<std::int32_t>::max();
 
-std::string upperCase(std::string text) {
-  for (char& ch : text)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  return text;
-}
-
-std::string trimBlanks(const std::string& text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-std::string trimTrailingBlanks(const std::string& text) {
-  size_t last = text.find_last_not_of(' ');
-  return last == std::string::npos ? "" : text.substr(0, last + 1);
-}
-
 // length characters from column (from 1); shorter when the text ends first,
 // empty when the text is shorter than the column.
 std::string mid(const std::string& text, long column, long length) {
   if (column < 1 || length < 1 || static_cast<size_t>(column) > text.size()) return "";
   return text.substr(static_cast<size_t>(column - 1), static_cast<size_t>(length));
-}
-
-// The number the leading characters form: blanks skipped, a sign, digits and
-// a fraction; no number gives 0. Rounded to a whole number and kept within
-// the range of the value it goes into.
-long numericValue(const std::string& text, long lowest, long highest) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  auto digit = [&](size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
-  double value = 0;
-  for (; digit(i); ++i) value = value * 10 + (text[i] - '0');
-  if (i < text.size() && text[i] == '.') {
-    double scale = 0.1;
-    for (++i; digit(i); ++i, scale /= 10) value += (text[i] - '0') * scale;
-  }
-  value = std::round(negative ? -value : value);
-  return static_cast<long>(std::clamp(value, static_cast<double>(lowest), static_cast<double>(highest)));
 }
 
 int shortNumber(const std::string& text) { return static_cast<int>(numericValue(text, kShortMin, kShortMax)); }
@@ -194,7 +159,7 @@ void localSessionSteps(Run& run) {
   screen.write("What is your Name: ");
 
   screen.setColours(15, 0);
-  s.bbsName = trimTrailingBlanks(readLocalLine(run).substr(0, kLocalNameLength));
+  s.bbsName = trimRight(readLocalLine(run).substr(0, kLocalNameLength));
   screen.setColours(7, 0);
   writeLinkReport(run);
 }

@@ -132,7 +132,10 @@ class VisitTest(unittest.TestCase):
         # Straight to the main menu: "B" leads to the zone-set chooser.
         again.key("B")
         self.assertIn("A", second.caller.text())
-        self.assertEqual(again.quit() if False else None, None)
+        # The chooser lists the default zone set by its title; the door waits
+        # there for a letter.
+        self.assertIn("Qubix - Original Set!", second.caller.text())
+        self.assertIsNone(second.proc.poll())
         second.key("\x1b")  # leave the chooser, back at the menu
         self.assertEqual(again.quit(), 0)
 
@@ -179,10 +182,6 @@ class VisitTest(unittest.TestCase):
         rc = door.wait_exit(timeout=8)
         self.assertEqual(rc, 0)
         self.assertIn("Your time is up...", door.caller.text())
-
-
-if __name__ == "__main__":
-    unittest.main()
 
 
 HOSTILE = [
@@ -380,3 +379,7 @@ class NodesTest(unittest.TestCase):
         finally:
             for d in doors:
                 d.close()
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -21,6 +21,8 @@ using namespace qubix;
 
 namespace {
 
+constexpr size_t kLongestLockedName = 255 - std::char_traits<char>::length("..lock");
+
 enum Part { kPlayers, kProgress, kScores, kWall, kZoneSets, kDate, kNames, kParts };
 
 // Keys from the caller, arriving one by one shortly after the present fake
@@ -133,14 +135,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(fieldText(last, wall::kMessage) == wallMessage);
     }
 
-    // The zone-set list and the daily event over every zone set.
+    // The zone-set list and the daily event over every zone set, under the
+    // error context the main flow sets for them.
+    run.session.errorContext = "Error reading QUBIX.DAT";
     readZoneSetList(run);
     FUZZ_CHECK(run.session.zoneSets.size() <= 24);
     for (const ZoneSet& set : run.session.zoneSets) {
       FUZZ_CHECK(set.roomFile.ends_with(".DAT") && set.progressFile.ends_with(".SAV"));
-      // A name that leaves the folder or that no file system takes.
+      // A name that leaves the folder, or that is too long for the lock the
+      // file layer keeps beside a shared file ("." + name + ".lock" within
+      // the 255 bytes of a file name).
       if (set.progressFile.find_first_of(std::string("/\0", 2)) != std::string::npos ||
-          set.progressFile.size() > 255)
+          set.progressFile.size() > kLongestLockedName)
         badZoneSet = true;
     }
     std::vector<std::string> lastEvent = splitLines(part[kDate]);
@@ -158,8 +164,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   });
   // Only a zone set that names a file outside the folder, or a name too long
-  // for a file, takes the error path; nothing else may end the run.
-  if (badZoneSet && end.why == "error") return 0;
+  // for its lock, takes the error path, and then with the step's message;
+  // nothing else may end the run.
+  if (badZoneSet && end.why == "error") {
+    FUZZ_CHECK(end.message == "Error reading QUBIX.DAT");
+    return 0;
+  }
   if (end.why != "returned") std::fprintf(stderr, "ended: %s %s\n", end.why.c_str(), end.message.c_str());
   FUZZ_CHECK(end.why == "returned");
   return 0;

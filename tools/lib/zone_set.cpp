@@ -23,6 +23,7 @@ std::string record(std::string bytes) {
 
 int playedLevels(int levelCount) { return std::clamp(levelCount, 1, kMostLevels); }
 
+
 RoomSet readRoomSet(const std::string& path) {
   auto [folder, name] = splitPath(path);
   DirFiles files(folder);

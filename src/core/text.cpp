@@ -1,0 +1,45 @@
+#include "core/text.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace qubix {
+
+long numericValue(std::string_view text, long lowest, long highest) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  auto digit = [&](size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+  // The whole part is counted exactly until it is past every range; only the
+  // first digit of a fraction decides the rounding.
+  constexpr unsigned long long kBeyond = static_cast<unsigned long long>(std::numeric_limits<long>::max()) + 1;
+  unsigned long long whole = 0;
+  for (; digit(i); ++i) {
+    unsigned d = static_cast<unsigned>(text[i] - '0');
+    whole = whole > (kBeyond - d) / 10 ? kBeyond : whole * 10 + d;
+  }
+  if (i < text.size() && text[i] == '.' && digit(i + 1) && text[i + 1] >= '5') ++whole;
+  if (whole >= kBeyond) return negative ? lowest : highest;
+  long value = static_cast<long>(whole);
+  return std::clamp(negative ? -value : value, lowest, highest);
+}
+
+std::string upperCase(std::string text) {
+  for (char& ch : text)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  return text;
+}
+
+std::string trimRight(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string trimBlanks(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return "";
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+}  // namespace qubix
