@@ -155,6 +155,21 @@ TEST(EditLine, InputBeforeTheEditorIsPurged) {
   EXPECT_EQ(door.line(10), "new");
 }
 
+// The key wait read the byte after a lone Escape to see whether a sequence
+// began; it is type-ahead like the rest and purged with it.
+TEST(EditLine, ByteAfterALoneEscapeIsPurged) {
+  Door door;
+  door.link.receive("\x1bq", 1);
+  door.link.receive("new\r", 5);
+  std::string key, text;
+  door.finish([&] {
+    key = waitKey(door.run);
+    text = editLine(door.run, 10);
+  });
+  EXPECT_EQ(key, "\x1b");
+  EXPECT_EQ(text, "new");
+}
+
 TEST(EditLine, WhatFollowsEnterStaysForTheNextKeyWait) {
   Door door;
   door.link.receive("ab\rY", 1);

@@ -4,6 +4,7 @@
 
 #include "session/exits.h"
 #include "session/multitasker.h"
+#include "terminal/escape_sequence.h"
 #include "terminal/idle_window.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
@@ -15,7 +16,6 @@ const std::string kBlockCursor = "\xDE\b";
 constexpr unsigned char kEnter = 13, kBackspace = 8, kDelete = 127, kEscape = 27;
 
 bool carrierGone(Run& run) { return run.session.linkInUse && run.io.link.carrierLost(); }
-bool modemWaiting(Run& run) { return run.session.linkInUse && run.io.link.dataWaiting(); }
 
 // A character that may be stored and echoed: ASCII, and the code page 437
 // glyphs except those that a terminal in 8-bit mode takes for the start of a
@@ -37,16 +37,16 @@ class LineInput {
   LineInput(Run& run, int maxLength) : run_(run), max_(maxLength) {}
 
   // A new input begins: a sequence left unfinished by the last one is over.
-  void beginInput() { escape_ = Escape::None; }
+  void beginInput() { escape_.reset(); }
 
   // Handles one byte; true when it ends the line.
   bool feed(unsigned char ch) {
-    if (escape_ != Escape::None && swallow(ch)) return false;
+    if (escape_.feed(ch) != EscapeSequence::Step::Outside) return false;
     if (ch == kEnter) return true;
     if (ch == kBackspace || ch == kDelete) {
       erase();
     } else if (ch == kEscape) {
-      escape_ = Escape::Started;
+      escape_.start();
     } else if (printable(ch)) {
       append(ch);
     }
@@ -56,23 +56,6 @@ class LineInput {
   const std::string& text() const { return text_; }
 
  private:
-  enum class Escape { None, Started, Body };
-
-  // True when the byte belongs to the escape sequence.
-  bool swallow(unsigned char ch) {
-    if (escape_ == Escape::Started) {
-      if (ch == '[' || ch == 'O') {
-        escape_ = Escape::Body;
-        return true;
-      }
-      escape_ = Escape::None;  // a lone Escape: the byte is a key of its own
-      return false;
-    }
-    if (ch >= 0x20 && ch <= 0x3F) return true;  // parameters and intermediates
-    escape_ = Escape::None;
-    return ch >= 0x40 && ch <= 0x7E;  // the final character ends it
-  }
-
   void erase() {
     if (text_.empty()) return;
     sendText(run_, " \b\b \b");
@@ -95,7 +78,7 @@ class LineInput {
   Run& run_;
   int max_;
   std::string text_;
-  Escape escape_ = Escape::None;
+  EscapeSequence escape_;
 };
 
 // Waits until either side has input, watching the idle limit and the
@@ -138,7 +121,7 @@ bool feedLocal(LineInput& line, const std::string& key) {
 
 std::string editLine(Run& run, int maxLength) {
   LineInput line(run, maxLength);
-  if (run.session.linkInUse) run.io.link.purgeInput();
+  purgeModemInput(run);
   sendText(run, kBlockCursor);
   for (;;) {
     std::optional<std::string> local = awaitInput(run);
