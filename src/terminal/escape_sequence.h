@@ -7,6 +7,10 @@
 
 namespace qubix {
 
+// The bytes of one key come together or a few milliseconds apart; a gap this
+// long (seconds) after an ESC, or after a byte of its sequence, ends the key.
+inline constexpr double kSequenceGap = 0.05;
+
 class EscapeSequence {
  public:
   enum class Step {

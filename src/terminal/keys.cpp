@@ -18,9 +18,6 @@ const std::string kBreakInText = kLineEnd + kLineEnd +
                                  kLineEnd + kLineEnd;
 
 constexpr unsigned char kEscape = 27;
-// The bytes of one key come together or a few milliseconds apart; a gap this
-// long after an ESC (or after a byte of its sequence) ends the key.
-constexpr double kSequenceGap = 0.05;
 // A sequence longer than any key is still swallowed whole; only this much of
 // it is kept in the key.
 constexpr size_t kLongestSequence = 32;

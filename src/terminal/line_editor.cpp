@@ -30,14 +30,18 @@ bool printable(unsigned char ch) {
 }
 
 // The line being typed, fed one key at a time. Escape sequences (a caller's
-// cursor and function keys) are swallowed whole as far as they arrive in one
-// input, so that nothing of them is stored.
+// cursor and function keys) are swallowed whole, so that nothing of them is
+// stored, also when their bytes come in inputs a few milliseconds apart.
 class LineInput {
  public:
   LineInput(Run& run, int maxLength) : run_(run), max_(maxLength) {}
 
-  // A new input begins: a sequence left unfinished by the last one is over.
-  void beginInput() { escape_.reset(); }
+  // A new input begins at time now. A sequence left unfinished by the
+  // caller's last input goes on only in the caller's next one within the gap.
+  void beginInput(bool caller, double now) {
+    if (!caller || now - lastCallerInput_ > kSequenceGap) escape_.reset();
+  }
+  void endCallerInput(double now) { lastCallerInput_ = now; }
 
   // Handles one byte; true when it ends the line.
   bool feed(unsigned char ch) {
@@ -79,6 +83,7 @@ class LineInput {
   int max_;
   std::string text_;
   EscapeSequence escape_;
+  double lastCallerInput_ = 0;
 };
 
 // Waits until either side has input, watching the idle limit and the
@@ -125,8 +130,9 @@ std::string editLine(Run& run, int maxLength) {
   sendText(run, kBlockCursor);
   for (;;) {
     std::optional<std::string> local = awaitInput(run);
-    line.beginInput();
+    line.beginInput(!local, run.io.clock.monotonic());
     bool ended = local ? feedLocal(line, *local) : feedModem(run, line);
+    if (!local) line.endCallerInput(run.io.clock.monotonic());
     pollingStep(run);
     if (ended) break;
   }
