@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,9 @@ struct TerminalState {
   int localFg = 7, localBg = 0;  // current local colours (PC numbers)
   int savedColumn = 0, savedRow = 0;
   bool afterModemEnter = false;  // the caller's last byte was CR
+  // A caller's byte read while looking for the rest of an escape sequence
+  // that turned out not to belong to it: the next byte read.
+  std::optional<unsigned char> heldModemByte;
 };
 
 // Puzzle game.
