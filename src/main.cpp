@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   TerminalConsole console;
   SerialLink link([&signals] { return signals.hungUp(); },
                   [&signals] { return signals.anyPending(); });
-  DirFiles files(".");
+  DirFiles files(".", [&signals] { return signals.anyPending(); });
   Run run(Machine{console, link, clock, files, signals});
 
   std::vector<std::string> args(argv + 1, argv + argc);

@@ -313,6 +313,18 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalAtSafePoint,
                                                                              : "None");
                          });
 
+// A signal that came while the door waited for another node's lock ends the
+// run the same way, not through the error path.
+TEST_F(Exits, LockWaitGivenUpForASignalEndsThroughHangUp) {
+  door.connectCaller();
+  s().errorContext = "Error Checking for New Player";
+  RunEnd end = door.finish([] { throw LockWaitEnded("Gave up waiting for .PLAYERS.DAT.lock"); });
+  EXPECT_EQ(end.why, "hangup");
+  EXPECT_EQ(end.status, 0);
+  EXPECT_EQ(end.message, "");
+  EXPECT_EQ(door.link.closes, 1);
+}
+
 TEST_F(Exits, NoSignalNoEnd) {
   EXPECT_EQ(door.finish([&] { safePoint(door.run); }).why, "returned");
 }

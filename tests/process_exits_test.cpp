@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/dir_files.h"
 #include "platform_pty.h"
 #include "support/test_door.h"
 
@@ -235,6 +237,85 @@ TEST_F(ProcessExits, SignalWhileTicksRunEndsTheRunToo) {
   EXPECT_EQ(end.status, 0);
   expectTerminalGivenBack();
 }
+
+// Data files that are no files: the door neither waits on them nor reads
+// without end; the step that met them ends the run through the error path.
+struct NoFile {
+  const char* label;
+  const char* name;
+  bool fifo;  // else a link to /dev/zero
+};
+
+void PrintTo(const NoFile& c, std::ostream* out) { *out << c.name; }
+
+class DataFileThatIsNoFile : public ProcessExits, public ::testing::WithParamInterface<NoFile> {};
+
+TEST_P(DataFileThatIsNoFile, TakesTheErrorPath) {
+  addScreens();
+  const NoFile& c = GetParam();
+  if (c.fifo)
+    ASSERT_EQ(::mkfifo(dir.file(c.name).c_str(), 0664), 0);
+  else
+    std::filesystem::create_symlink("/dev/zero", dir.file(c.name));
+  DoorProcess door(dir.path(), {"LOC"}, sysop.slave());
+  ASSERT_TRUE(sysopSees("What is your Name: "));
+  sysop.type("Tester\r");
+  Ending end = door.wait(10);
+  EXPECT_TRUE(end.exited) << "the door did not end by itself";
+  EXPECT_EQ(end.status, 1);
+  EXPECT_EQ(end.errors, "Error Checking for New Player\n");
+  expectTerminalGivenBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DataFileThatIsNoFile,
+                         ::testing::Values(NoFile{"WallFifo", "Wis-Wall.Dat", true},
+                                           NoFile{"PlayersFifo", "PLAYERS.DAT", true},
+                                           NoFile{"ScoresDevZero", "Scores.Dat", false}),
+                         [](const testing::TestParamInfo<NoFile>& param) {
+                           return std::string(param.param.label);
+                         });
+
+// The file descriptor table of a process names the lock file it waits on.
+bool holdsOpen(pid_t pid, const std::string& path, double seconds) {
+  double giveUp = now() + seconds;
+  std::error_code error;
+  const std::string wanted = std::filesystem::canonical(path, error).string();
+  while (now() < giveUp) {
+    for (const auto& fd :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+      if (std::filesystem::read_symlink(fd.path(), error).string() == wanted) return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return false;
+}
+
+class SignalInLockWait : public ProcessExits, public ::testing::WithParamInterface<int> {};
+
+// Another node holds the players file's lock for ever: the door waiting on it
+// still ends within a second of the BBS taking the line back or hanging up.
+TEST_P(SignalInLockWait, EndsWithinASecond) {
+  addScreens();
+  DirFiles otherNode(dir.path());
+  auto held = otherNode.lock("PLAYERS.DAT");
+  DoorProcess door(dir.path(), {"LOC"}, sysop.slave());
+  ASSERT_TRUE(sysopSees("What is your Name: "));
+  sysop.type("Tester\r");
+  ASSERT_TRUE(holdsOpen(door.pid(), dir.file(".PLAYERS.DAT.lock"), 10))
+      << "the door never came to wait on the lock";
+  double sent = now();
+  door.signal(GetParam());
+  Ending end = door.wait(10);
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.status, 0);
+  EXPECT_EQ(end.errors, "");
+  EXPECT_LT(end.at - sent, 1.0) << "the door went on waiting after the signal";
+  expectTerminalGivenBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalInLockWait, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const testing::TestParamInfo<int>& param) {
+                           return std::string(param.param == SIGTERM ? "SIGTERM" : "SIGHUP");
+                         });
 
 // A remote caller on port 1 of node 1, the line named on line 7 of QUBIX.1.
 void writeRemoteNode(const TempDir& dir, const std::string& line) {

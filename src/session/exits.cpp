@@ -143,6 +143,10 @@ RunEnd runGuarded(Run& run, const std::function<void()>& body) {
       body();
     } catch (const FileError&) {
       errorPath(run);
+    } catch (const LockWaitEnded&) {
+      // A signal ended a wait for another node's lock: nothing was changed,
+      // and the run ends the way the signal asks at a safe point.
+      hangUp(run);
     }
   } catch (const RunEnd& end) {
     return end;

@@ -38,7 +38,7 @@ void installTick(Run& run);
 void releaseTicks(Run& run);
 
 // Runs a piece of the door the way main does: a FileError takes the error
-// path. Returns how the run ended; status -1 and why "returned" when the body
+// path, a lock wait ended by a signal the hang-up exit. Returns how the run ended; status -1 and why "returned" when the body
 // simply returned.
 RunEnd runGuarded(Run& run, const std::function<void()>& body);
 
