@@ -426,7 +426,7 @@ TEST_F(Play, EscapeInTheRoomOffersTheScoreAndEndsTheRun) {
 // A caller's cursor or function key is one key that the room ignores: its
 // Escape does not end the game and its final letter shifts no zone.
 TEST_F(Play, CallerCursorKeysInTheRoomDoNothing) {
-  for (const std::string& sequence :
+  for (std::string sequence :
        {"\x1b[C", "\x1b[A", "\x1bOA", "\x1b[1;5A", "\x1bOP", "\x1b[15~"}) {
     SCOPED_TRACE(visible(sequence));
     start(roomFile("1", 1, {{1, kTwoPresses}}), 1, noRooms());

@@ -434,7 +434,9 @@ TEST(ViewLayout, TheScreenIsCentredOnLargerTerminalsAndKeepsItsStatusLineOnSmall
     EXPECT_EQ(layout.screenColumn(c.height, middle + 1), c.statusEnds[1]);
     EXPECT_EQ(layout.screenColumn(c.height, 1), 1);
     EXPECT_EQ(layout.screenColumn(c.height, c.width), 80) << "both ends of the status line";
-    if (c.height > 1) EXPECT_EQ(layout.screenColumn(c.height - 1, middle + 1), middle + 1) << "other rows keep their left part";
+    if (c.height > 1) {
+      EXPECT_EQ(layout.screenColumn(c.height - 1, middle + 1), middle + 1) << "other rows keep their left part";
+    }
   }
 }
 
