@@ -495,7 +495,10 @@ INSTANTIATE_TEST_SUITE_P(
                     WrapCase{"LetterReachingColumn77", 76, "x", false},
                     WrapCase{"LetterReachingColumn78", 77, "x", true},
                     WrapCase{"EnterAnywhere", 10, "\r", true},
-                    WrapCase{"TabAt65", 65, "\t", false}),
+                    WrapCase{"TabAt65", 65, "\t", false},
+                    WrapCase{"TabToTheLastStop", 72, "\t", false},
+                    WrapCase{"TabPastTheLastStop", 73, "\t", true},
+                    WrapCase{"TabFromColumn77", 77, "\t", true}),
     [](const testing::TestParamInfo<WrapCase>& p) { return std::string(p.param.name); });
 
 TEST(Chat, TwoIdleMinutesInChatHangUp) {

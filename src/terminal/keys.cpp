@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/ansi_interpreter.h"
 #include "session/exits.h"
 #include "session/multitasker.h"
 #include "terminal/escape_sequence.h"
@@ -107,6 +108,13 @@ void chatKey(Run& run, const Pass& pass) {
   const std::string& key = pass.key;
   auto code = static_cast<unsigned char>(key[0]);
   bool single = key.size() == 1;
+  // A tab whose stop lies at or past column 78 starts the new line instead of
+  // moving there: its block cursor would stand in column 80, where the local
+  // console wraps at once and the caller's terminal does not.
+  if (key == "\t" && nextTabStop(run.io.console.screen().column()) >= 78) {
+    sendText(run, " " + kLineEnd + kBlockCursor);
+    return;
+  }
   if (single && ((code >= 32 && code <= 127) || code == 9)) {
     sendText(run, key);
     sendText(run, kBlockCursor);

@@ -327,6 +327,12 @@ class SysopChatTest(unittest.TestCase):
             self.assertIn(b"\x1b[1;31;40mH", wire)
             self.assertIn(b"\x1b[1;32;40mH", wire)
             compare_screens(self, door)
+            # Tabs from both sides, and a tab near the end of a line: both
+            # screens move to the same tab stops and wrap on the same line.
+            door.key("\tab")
+            door.sysop_key(b"\tcd\r")
+            door.key("e" * 70 + "\t\tf")
+            compare_screens(self, door)
             door.sysop_key(b"\x14")
             self.assertEqual(visit.quit(), 0)
         finally:
