@@ -175,17 +175,20 @@ class ProcessExits : public ::testing::Test {
 };
 
 TEST_F(ProcessExits, ErrorPathShowsItsContextAndEndsWithStatusOne) {
+  // The node configuration names a line of its own, so the view is the
+  // sysop's; the drop file is missing.
+  dir.write("QUBIX.1", "DOOR.SYS\r\nN81\r\n0\r\n0\r\n1\r\n0\r\n/dev/ttyS0\r\n");
   DoorProcess door(dir.path(), {"N1"}, sysop.slave());
   Ending end = door.wait();
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(end.status, 1);
-  EXPECT_EQ(end.errors, "Missing: QUBIX.1\n");
+  EXPECT_EQ(end.errors, "Where's DOOR.SYS Door file?\n");
   expectTerminalGivenBack();
   // What the door showed last stays on the terminal.
   std::string shown = sysop.drained();
   size_t left = shown.rfind("\x1b[?1049l");
   ASSERT_NE(left, std::string::npos);
-  EXPECT_NE(shown.find("Missing: QUBIX.1", left), std::string::npos);
+  EXPECT_NE(shown.find("Where's DOOR.SYS Door file?", left), std::string::npos);
 }
 
 TEST_F(ProcessExits, WithoutNodeOrLocNothingIsTouched) {

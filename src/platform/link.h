@@ -34,6 +34,9 @@ class Link {
   virtual void setAbortMode(int mode) = 0;
   // Descriptor to sleep on for input; -1 when closed.
   virtual int inputFd() const = 0;
+  // The device is the door's standard input and output: the word STDIO (any
+  // case), or the very terminal that standard input or output is.
+  virtual bool onStandardIo(const std::string& device) const = 0;
 };
 
 }  // namespace qubix

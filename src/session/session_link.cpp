@@ -52,6 +52,15 @@ std::string trimBlanks(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// Line 7 of the node configuration, the device, without the blanks, tabs and
+// line ends around it; the link trims a device name the same way.
+std::string trimDevice(const std::string& text) {
+  constexpr const char* kSpace = " \t\r\n\v\f";
+  size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
 std::string trimTrailingBlanks(const std::string& text) {
   size_t last = text.find_last_not_of(' ');
   return last == std::string::npos ? "" : text.substr(0, last + 1);
@@ -173,6 +182,8 @@ std::string readLocalLine(Run& run) {
 }
 
 void localSessionSteps(Run& run) {
+  // A local session has no caller's line: the sysop's terminal is the view's.
+  run.io.console.attach();
   SessionState& s = run.session;
   s.bbsName = "SYSOP";
   s.limitMinutes = 120;
@@ -258,9 +269,15 @@ void openSession(Run& run) {
   if (config.size() < 6) errorPath(run);
   s.serial.fossil = shortNumber(config[5]);
   s.serial.flowControl = shortNumber(config[3]);
-  // The device of the link: line 7 when present and not blank.
-  std::string device = config.size() > 6 ? trimBlanks(config[6]) : "";
-  if (upperCase(device) == "STDIO") run.io.console.detach();
+  // The device of the link: line 7 when present and not blank. Only now is
+  // it known whether standard output is the caller's line (the word STDIO or
+  // the door's own terminal): the console's view either goes away for good
+  // or may start.
+  std::string device = config.size() > 6 ? trimDevice(config[6]) : "";
+  if (run.io.link.onStandardIo(device))
+    run.io.console.detach();
+  else
+    run.io.console.attach();
 
   for (int k = 1; k <= 5; ++k) {
     s.errorContext = "LINKTO L:" + std::to_string(k);
