@@ -8,7 +8,7 @@
 namespace qubix {
 
 struct LinkSettings {
-  int port = 0;           // 0: no modem link
+  int port = 0;           // below 1: no modem link, nothing opened
   int irq = 0;            // in: IRQ; out: FOSSIL answer (0x1954 = success)
   int dataBits = 8;
   int parity = 0;         // 0 none, 1 odd, 2 even

@@ -40,7 +40,7 @@ void FakeConsole::typeExtended(int scanCode, std::optional<double> at) {
 
 bool FakeLink::openLink(LinkSettings& settings) {
   lastSettings = settings;
-  if (settings.port == 0) return true;
+  if (settings.port <= 0) return true;
   if (!openResult) return false;
   if (settings.fossil == 1) settings.irq = fossilAnswer;
   opened = true;
