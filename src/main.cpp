@@ -42,7 +42,9 @@ int main(int argc, char** argv) {
   // already have a handler alone.
   SystemSignals signals;
   SystemClock clock;
-  TerminalConsole console;
+  // Nothing is drawn on standard output before the node configuration tells
+  // whether it is the caller's line.
+  TerminalConsole console(0, 1, TerminalConsole::ViewStart::OnAttach);
   SerialLink link([&signals] { return signals.hungUp(); },
                   [&signals] { return signals.anyPending(); });
   DirFiles files(".", [&signals] { return signals.anyPending(); });

@@ -22,8 +22,10 @@ void computeEndTime(Run& run);
 void timeTick(Run& run);
 // The hang-up exit: exit status 0.
 [[noreturn]] void hangUp(Run& run);
-// The error path: shows the error context locally, exit status 1.
-[[noreturn]] void errorPath(Run& run);
+// The error path: shows the error context locally, exit status 1. cause is
+// the failing operation's own account; standard error gets it when no
+// context was set, so that it always says what failed.
+[[noreturn]] void errorPath(Run& run, const std::string& cause = "");
 // A forced failure: the context becomes the message, then the error path.
 [[noreturn]] void failWith(Run& run, const std::string& message);
 // Closes the link when in use and ends the run with the given status.
