@@ -42,10 +42,12 @@ int main(int argc, char** argv) {
   // already have a handler alone.
   SystemSignals signals;
   SystemClock clock;
-  TerminalConsole console;
+  // Nothing is drawn on standard output before the node configuration tells
+  // whether it is the caller's line.
+  TerminalConsole console(0, 1, TerminalConsole::ViewStart::OnAttach);
   SerialLink link([&signals] { return signals.hungUp(); },
                   [&signals] { return signals.anyPending(); });
-  DirFiles files(".");
+  DirFiles files(".", [&signals] { return signals.anyPending(); });
   Run run(Machine{console, link, clock, files, signals});
 
   std::vector<std::string> args(argv + 1, argv + argc);

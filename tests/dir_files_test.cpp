@@ -291,3 +291,310 @@ TEST(DirFilesLock, ClosingAnotherDescriptorOfTheFileKeepsTheLock) {
 
 }  // namespace
 }  // namespace qubix
+
+namespace qubix {
+namespace {
+
+using test::TempDir;
+
+// What each operation did with a file of a kind the door cannot use: bit set
+// when it failed to refuse it.
+int unrefused(DirFiles& files, const std::string& name) {
+  int bits = 0;
+  auto refused = [](auto&& operation) {
+    try {
+      operation();
+    } catch (const FileError&) {
+      return true;
+    }
+    return false;
+  };
+  if (files.exists(name)) bits |= 1;
+  if (!refused([&] { files.readFile(name); })) bits |= 2;
+  if (!refused([&] { files.readRecord(name, 1, 70, true); })) bits |= 4;
+  if (!refused([&] { files.readRecord(name, 1, 70, false); })) bits |= 8;
+  if (!refused([&] { files.writeRecord(name, 1, "x"); })) bits |= 16;
+  if (!refused([&] { files.recordCount(name, 70); })) bits |= 32;
+  if (!refused([&] { files.writeFile(name, "x"); })) bits |= 64;
+  return bits;
+}
+
+TEST(DirFilesHostile, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
+  struct Case {
+    const char* what;
+    const char* name;
+    std::function<void(const TempDir&, const std::string&)> make;
+  };
+  auto fifo = [](const TempDir&, const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0664), 0); };
+  const std::vector<Case> cases{
+      {"a FIFO", "Wis-Wall.Dat", fifo},
+      {"a FIFO", "PLAYERS.DAT", fifo},
+      {"a link to a FIFO", "Scores.Dat",
+       [](const TempDir& dir, const std::string& path) {
+         ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0664), 0);
+         std::filesystem::create_symlink("pipe", path);
+       }},
+      {"a link to /dev/zero", "Scores.Dat",
+       [](const TempDir&, const std::string& path) {
+         std::filesystem::create_symlink("/dev/zero", path);
+       }},
+      {"a link to /dev/null", "TheDate.Dat",
+       [](const TempDir&, const std::string& path) {
+         std::filesystem::create_symlink("/dev/null", path);
+       }},
+      {"a folder", "QUBIX.DAT",
+       [](const TempDir&, const std::string& path) { std::filesystem::create_directory(path); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " as " + c.name);
+    TempDir dir;
+    c.make(dir, dir.file(c.name));
+    // A blocking open or an endless read would hold the child until the
+    // alarm kills it.
+    int status = inChild([&] {
+      ::alarm(10);
+      DirFiles files(dir.path());
+      return unrefused(files, c.name);
+    });
+    EXPECT_EQ(status, 0) << "bits of operations that did not refuse it, or 128 + the signal";
+    // The file itself is left as it was, not replaced by a regular one.
+    std::filesystem::file_status st = std::filesystem::symlink_status(dir.file(c.name));
+    EXPECT_NE(st.type(), std::filesystem::file_type::regular);
+  }
+}
+
+TEST(DirFilesHostile, ErrorNamesTheFile) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("wis-wall.dat").c_str(), 0664), 0);
+  DirFiles files(dir.path());
+  try {
+    files.readFile("Wis-Wall.Dat");
+    ADD_FAILURE() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_NE(std::string(e.what()).find(dir.file("wis-wall.dat")), std::string::npos) << e.what();
+  }
+}
+
+TEST(DirFilesHostile, ReadIsBoundedByTheFileSize) {
+  TempDir dir;
+  DirFiles files(dir.path());
+  dir.write("Scores.Dat", "");
+  std::filesystem::resize_file(dir.file("Scores.Dat"), DirFiles::kMostBytes + 1);  // sparse
+  EXPECT_THROW(files.readFile("Scores.Dat"), FileError);
+  std::filesystem::resize_file(dir.file("Scores.Dat"), 3);
+  EXPECT_EQ(files.readFile("Scores.Dat"), std::string(3, '\0'));
+}
+
+TEST(DirFilesHostile, LinkLoopIsAnError) {
+  TempDir dir;
+  std::filesystem::create_symlink("b", dir.file("Scores.Dat"));
+  std::filesystem::create_symlink("Scores.Dat", dir.file("b"));
+  DirFiles files(dir.path());
+  EXPECT_FALSE(files.exists("Scores.Dat"));
+  EXPECT_THROW(files.readFile("Scores.Dat"), FileError);
+  EXPECT_THROW(files.writeFile("Scores.Dat", "x"), FileError);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("Scores.Dat")));
+}
+
+// Two door folders sharing files through symbolic links, the way sysops share
+// the high scores or the wall.
+class SharedByLinks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory(root.file("door"));
+    std::filesystem::create_directory(root.file("other"));
+    std::filesystem::create_directory(root.file("shared"));
+  }
+  std::string door() const { return root.file("door"); }
+  std::string shared(const std::string& name) const { return root.file("shared/" + name); }
+  std::set<std::string> entriesOf(const std::string& folder) const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root.file(folder)))
+      names.insert(entry.path().filename().string());
+    return names;
+  }
+  static unsigned modeOf(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+  }
+  TempDir root;
+};
+
+TEST_F(SharedByLinks, ReplacingWritesTheTargetAndKeepsTheLinkAndTheMode) {
+  struct Case {
+    const char* name;     // as the program spells it
+    const char* link;     // the link's own name in the door folder
+    std::string points;   // where it points
+    const char* target;   // the file in the shared folder
+    unsigned mode;
+  };
+  const std::string absolute = root.file("shared/");
+  for (const Case& c : {Case{"Scores.Dat", "Scores.Dat", "../shared/Scores.Dat", "Scores.Dat", 0640},
+                        Case{"TheDate.Dat", "THEDATE.DAT", absolute + "date", "date", 0600},
+                        Case{"QUBIX.DAT", "qubix.dat", "../shared/list", "list", 0664}}) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(root.file("door"));
+    std::filesystem::create_directory(root.file("door"));
+    root.write(std::string("shared/") + c.target, "old");
+    ASSERT_EQ(::chmod(shared(c.target).c_str(), c.mode), 0);
+    std::filesystem::create_symlink(c.points, root.file(std::string("door/") + c.link));
+    DirFiles files(door());
+    EXPECT_EQ(files.readFile(c.name), "old");
+    files.writeFile(c.name, "new");
+    EXPECT_TRUE(std::filesystem::is_symlink(root.file(std::string("door/") + c.link)));
+    EXPECT_EQ(root.read(std::string("shared/") + c.target), "new");
+    EXPECT_EQ(modeOf(shared(c.target)), c.mode);
+    EXPECT_EQ(files.readFile(c.name), "new");
+    EXPECT_EQ(entriesOf("door"), std::set<std::string>{c.link}) << "a temporary file was left";
+    std::filesystem::remove(shared(c.target));
+  }
+  EXPECT_TRUE(entriesOf("shared").empty()) << "a temporary file was left";
+}
+
+TEST_F(SharedByLinks, ChainOfLinksAndTargetMatchedWithoutRegardToCase) {
+  // door/Wis-Wall.Dat -> ../other/wall -> ../shared/WIS-WALL.DAT, which is
+  // there as wis-wall.dat.
+  root.write("shared/wis-wall.dat", "old");
+  std::filesystem::create_symlink("../other/wall", root.file("door/Wis-Wall.Dat"));
+  std::filesystem::create_symlink("../shared/WIS-WALL.DAT", root.file("other/wall"));
+  DirFiles files(door());
+  EXPECT_TRUE(files.exists("wis-wall.dat"));
+  EXPECT_EQ(files.readFile("Wis-Wall.Dat"), "old");
+  files.writeFile("Wis-Wall.Dat", "new");
+  files.writeRecord("Wis-Wall.Dat", 2, "RRR");
+  EXPECT_EQ(root.read("shared/wis-wall.dat"), "newRRR");
+  EXPECT_EQ(entriesOf("shared"), std::set<std::string>{"wis-wall.dat"});
+  EXPECT_TRUE(std::filesystem::is_symlink(root.file("door/Wis-Wall.Dat")));
+  EXPECT_TRUE(std::filesystem::is_symlink(root.file("other/wall")));
+}
+
+TEST_F(SharedByLinks, LinkToAMissingFileCreatesTheTarget) {
+  std::filesystem::create_symlink("../shared/Scores.Dat", root.file("door/Scores.Dat"));
+  DirFiles files(door());
+  EXPECT_FALSE(files.exists("Scores.Dat"));
+  EXPECT_EQ(files.readFile("Scores.Dat"), std::nullopt);
+  files.writeFile("Scores.Dat", "first");
+  EXPECT_EQ(root.read("shared/Scores.Dat"), "first");
+  EXPECT_TRUE(std::filesystem::is_symlink(root.file("door/Scores.Dat")));
+}
+
+TEST_F(SharedByLinks, NodesOfBothFoldersShareOneLock) {
+  root.write("shared/Scores.Dat", "rows");
+  std::filesystem::create_symlink("../shared/Scores.Dat", root.file("door/Scores.Dat"));
+  std::filesystem::create_symlink("../shared/Scores.Dat", root.file("other/SCORES.DAT"));
+  DirFiles here(door());
+  auto held = here.lock("Scores.Dat");
+  // A node of the other folder waits for it; told that its run is ending, it
+  // gives up instead of waiting on.
+  auto tryOther = [&] {
+    ::alarm(10);
+    DirFiles other(root.file("other"), [] { return true; });
+    try {
+      auto got = other.lock("scores.dat");
+    } catch (const LockWaitEnded&) {
+      return 0;
+    }
+    return 1;
+  };
+  EXPECT_EQ(inChild(tryOther), 0) << "the other folder's node got the lock";
+  held.reset();
+  EXPECT_EQ(inChild(tryOther), 1) << "a free lock was not taken";
+}
+
+TEST(DirFilesReplace, ModeOfAPlainFileIsKept) {
+  TempDir dir;
+  dir.write("Scores.Dat", "old");
+  ASSERT_EQ(::chmod(dir.file("Scores.Dat").c_str(), 0600), 0);
+  DirFiles files(dir.path());
+  files.writeFile("scores.dat", "new");
+  struct stat st;
+  ASSERT_EQ(::stat(dir.file("Scores.Dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+TEST(DirFilesTemporary, StaleOnesOfGoneProcessesAreClearedLiveOnesKept) {
+  TempDir dir;
+  DirFiles files(dir.path());
+  dir.write("Scores.Dat", "old");
+  // The name this process would use tells the machine and the process.
+  const std::string mine = files.temporaryName("Scores.Dat");
+  const std::string pid = std::to_string(::getpid());
+  ASSERT_EQ(mine.rfind(".Scores.Dat.", 0), 0u) << mine;
+  ASSERT_EQ(mine.substr(mine.size() - pid.size() - 1), "-" + pid) << mine;
+  const std::string stem = ".Scores.Dat";
+  const std::string tag = mine.substr(stem.size(), mine.size() - pid.size() - stem.size());
+  auto nameOf = [&](pid_t other, const std::string& of = ".Scores.Dat") {
+    return of + tag + std::to_string(other);
+  };
+
+  // A process that was killed between its temporary file and its rename.
+  pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  // A live node in the middle of its write.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t live = ::fork();
+  if (live == 0) {
+    (void)!::write(ready[1], "1", 1);
+    for (;;) ::pause();
+  }
+  char byte;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  const std::string otherHost = ".Scores.Dat.tmp-elsewhere-" + std::to_string(gone);
+  for (const std::string& name : {nameOf(gone), nameOf(live), otherHost, std::string(".notes-1"),
+                                  std::string("Scores.Dat.tmp-1")})
+    dir.write(name, "part");
+  dir.write(nameOf(gone, ".Wis-Wall.Dat"), "part");
+
+  files.writeFile("Scores.Dat", "new");
+  EXPECT_EQ(dir.read("Scores.Dat"), "new");
+  std::set<std::string> left = entries(dir);
+  EXPECT_EQ(left.count(nameOf(gone)), 0u) << "a gone process's file stayed";
+  EXPECT_EQ(left.count(nameOf(live)), 1u) << "a live node's file was taken";
+  EXPECT_EQ(left.count(otherHost), 1u) << "another machine's file was taken";
+  EXPECT_EQ(left.count(".notes-1"), 1u);
+  EXPECT_EQ(left.count("Scores.Dat.tmp-1"), 1u);
+  EXPECT_EQ(left.size(), 5u) << "the other file's stale temporary stayed";
+
+  ::kill(live, SIGKILL);
+  ::waitpid(live, nullptr, 0);
+  files.writeFile("TheDate.Dat", "today");
+  EXPECT_EQ(entries(dir).count(nameOf(live)), 0u) << "not cleared once its process was gone";
+}
+
+TEST(DirFilesLockWait, EndingRunGivesUpOnlyAHeldLock) {
+  TempDir dir;
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t holder = ::fork();
+  if (holder == 0) {
+    DirFiles files(dir.path());
+    auto held = files.lock("PLAYERS.DAT");
+    (void)!::write(ready[1], "1", 1);
+    for (;;) ::pause();
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  bool ending = false;
+  DirFiles files(dir.path(), [&ending] { return ending; });
+  EXPECT_NO_THROW(files.lock("Scores.Dat")) << "another file's lock is free";
+  int status = inChild([&] {
+    ::alarm(10);
+    ending = true;
+    try {
+      files.lock("players.dat");
+    } catch (const LockWaitEnded&) {
+      return 0;
+    }
+    return 1;
+  });
+  EXPECT_EQ(status, 0);
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  ending = true;
+  EXPECT_NO_THROW(files.lock("PLAYERS.DAT")) << "a free lock is taken even while ending";
+}
+
+}  // namespace
+}  // namespace qubix

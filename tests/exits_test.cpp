@@ -261,6 +261,32 @@ TEST_F(Exits, ErrorPathShowsTheContextLocallyOnly) {
   EXPECT_EQ(door.link.closes, 1);
 }
 
+TEST(ErrorPathReport, StandardErrorAlwaysSaysWhatFailed) {
+  struct Case {
+    std::string context;
+    std::function<void(qubix::Run&)> fail;
+    std::string message;  // for standard error
+  };
+  const Case cases[] = {
+      {"Error in Intro 1", [](qubix::Run&) { throw FileError("Cannot open ./ZONES.DAT"); }, "Error in Intro 1"},
+      {"", [](qubix::Run&) { throw FileError("Cannot replace ./MODEM.0: Is a directory"); },
+       "Cannot replace ./MODEM.0: Is a directory"},
+      {"   ", [](qubix::Run&) { throw FileError("Cannot read ./QX.MOD: Input/output error"); },
+       "Cannot read ./QX.MOD: Input/output error"},
+      {"", [](qubix::Run& run) { errorPath(run); }, "A step failed that set no error context"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("context \"" + c.context + "\"");
+    TestDoor door;
+    door.run.session.errorContext = c.context;
+    RunEnd end = door.finish([&] { c.fail(door.run); });
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(end.message, c.message);
+    // The local screen shows the context as it is, an empty one too.
+    EXPECT_EQ(door.screen().rowText(1), pad(c.context, kScreenColumns));
+  }
+}
+
 TEST_F(Exits, ForcedFailureShowsItsMessage) {
   s().errorContext = "old";
   RunEnd end = door.finish([&] { failWith(door.run, "Missing: QUBIX.3"); });
@@ -312,6 +338,18 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalAtSafePoint,
                                               : p.param == Signal::Interrupt ? "Interrupt"
                                                                              : "None");
                          });
+
+// A signal that came while the door waited for another node's lock ends the
+// run the same way, not through the error path.
+TEST_F(Exits, LockWaitGivenUpForASignalEndsThroughHangUp) {
+  door.connectCaller();
+  s().errorContext = "Error Checking for New Player";
+  RunEnd end = door.finish([] { throw LockWaitEnded("Gave up waiting for .PLAYERS.DAT.lock"); });
+  EXPECT_EQ(end.why, "hangup");
+  EXPECT_EQ(end.status, 0);
+  EXPECT_EQ(end.message, "");
+  EXPECT_EQ(door.link.closes, 1);
+}
 
 TEST_F(Exits, NoSignalNoEnd) {
   EXPECT_EQ(door.finish([&] { safePoint(door.run); }).why, "returned");

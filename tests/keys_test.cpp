@@ -10,6 +10,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "terminal/exits.h"
 #include "support/test_door.h"
@@ -88,19 +89,138 @@ INSTANTIATE_TEST_SUITE_P(
                 kNothing},
         KeyCase{"CallerCtrlTIsAKey", [](Door& d) { d.link.receive("\x14"); }, "\x14", kNothing,
                 kNothing},
-        KeyCase{"CallerEscapeOneByteAtATime", [](Door& d) { d.link.receive("\x1b[A"); }, "\x1b",
-                kNothing, kNothing},
         KeyCase{"WaitsForALateKey", [](Door& d) { d.link.receive("z", 42.0); }, "z", "z", "z"}),
     [](const testing::TestParamInfo<KeyCase>& p) { return std::string(p.param.name); });
 
-TEST(WaitKey, CallerCursorKeyArrivesOneByteEachCall) {
+// ---------------------------------------------------------------------------
+// A caller's escape sequences: each is one key, returned whole and echoed not
+// at all, whether its bytes come together or a few milliseconds apart. A lone
+// ESC is Escape; what follows a sequence is the next key.
+
+struct Arrival {
+  std::string bytes;
+  double at;
+};
+
+struct SequenceCase {
+  const char* name;
+  std::vector<Arrival> arrivals;
+  std::vector<std::string> keys;  // what the key waits return, in turn
+  std::string sent;               // the echo of all of them
+};
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
+
+class CallerSequence : public testing::TestWithParam<SequenceCase> {};
+
+TEST_P(CallerSequence, IsOneKey) {
+  const SequenceCase& c = GetParam();
   Door door;
-  door.link.receive("\x1b[A");
+  for (const Arrival& a : c.arrivals) door.link.receive(a.bytes, a.at);
+  for (const std::string& expected : c.keys) {
+    RunEnd end;
+    EXPECT_EQ(visible(door.key(&end)), visible(expected));
+    EXPECT_EQ(end.why, "returned");
+  }
+  EXPECT_EQ(door.link.pending(), 0u);
+  EXPECT_FALSE(door.run.term.heldModemByte.has_value());
+  EXPECT_EQ(visible(door.link.sent), visible(c.sent));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, CallerSequence,
+    testing::Values(
+        SequenceCase{"Up", {{"\x1b[A", 1}, {"z", 5}}, {"\x1b[A", "z"}, "z"},
+        SequenceCase{"Down", {{"\x1b[B", 1}, {"z", 5}}, {"\x1b[B", "z"}, "z"},
+        SequenceCase{"Right", {{"\x1b[C", 1}, {"z", 5}}, {"\x1b[C", "z"}, "z"},
+        SequenceCase{"Left", {{"\x1b[D", 1}, {"z", 5}}, {"\x1b[D", "z"}, "z"},
+        SequenceCase{"F1", {{"\x1bOP", 1}}, {"\x1bOP"}, ""},
+        SequenceCase{"F5", {{"\x1b[15~", 1}}, {"\x1b[15~"}, ""},
+        SequenceCase{"CtrlRight", {{"\x1b[1;5C", 1}}, {"\x1b[1;5C"}, ""},
+        // Back to back, and straight after a key.
+        SequenceCase{"TwoTogether", {{"x\x1b[A\x1b[Cy", 1}}, {"x", "\x1b[A", "\x1b[C", "y"}, "xy"},
+        // Split on the way, each piece within a few tens of milliseconds of
+        // the one before.
+        SequenceCase{"RightSplit", {{"\x1b", 1}, {"[", 1.02}, {"C", 1.04}}, {"\x1b[C"}, ""},
+        SequenceCase{"CtrlRightSplit", {{"\x1b[1", 1}, {";5C", 1.03}}, {"\x1b[1;5C"}, ""},
+        SequenceCase{"F1Split", {{"\x1b", 1}, {"OP", 1.03}}, {"\x1bOP"}, ""},
+        SequenceCase{"F5ByteByByte",
+                     {{"\x1b", 1}, {"[", 1.04}, {"1", 1.08}, {"5", 1.12}, {"~", 1.16}},
+                     {"\x1b[15~"}, ""},
+        // Escape on its own.
+        SequenceCase{"LoneEscape", {{"\x1b", 1}}, {"\x1b"}, ""},
+        SequenceCase{"EscapeThenLetterAfterTheWindow", {{"\x1b", 1}, {"q", 1.5}}, {"\x1b", "q"}, "q"},
+        SequenceCase{"EscapeThenLetterTogether", {{"\x1bq", 1}}, {"\x1b", "q"}, "q"},
+        SequenceCase{"EscapeThenSequence", {{"\x1b\x1b[A", 1}}, {"\x1b", "\x1b[A"}, ""},
+        SequenceCase{"EscapeThenEnter", {{"\x1b\r", 1}}, {"\x1b", "\r"}, ""},
+        // A sequence that is cut short is still one key, and never leaks
+        // its bytes; what cut it is the next key.
+        SequenceCase{"CutByEnter", {{"\x1b[2\rN", 1}}, {"\x1b[2", "\r", "N"}, "N"},
+        SequenceCase{"UnfinishedThenLetterAfterTheWindow", {{"\x1b[", 1}, {"A", 1.5}},
+                     {"\x1b[", "A"}, "A"}),
+    [](const testing::TestParamInfo<SequenceCase>& p) { return std::string(p.param.name); });
+
+TEST(CallerSequence, LoneEscapeWaitsOnlyTheWindow) {
+  Door door;
+  door.link.receive("\x1b", 1.0);
+  EXPECT_EQ(door.key(), "\x1b");
+  EXPECT_GT(door.clock.now, 1.0);
+  EXPECT_LT(door.clock.now, 1.2);
+}
+
+TEST(CallerSequence, MegabyteOfParametersIsOneKey) {
+  Door door;
+  door.link.receive("\x1b[" + std::string(1 << 20, '7') + "mQ", 1.0);
+  std::string first = door.key();
+  EXPECT_EQ(first.substr(0, 3), "\x1b[7");
+  EXPECT_LE(first.size(), 64u);
+  EXPECT_EQ(door.key(), "Q");
+  EXPECT_EQ(door.link.pending(), 0u);
+  EXPECT_EQ(door.link.sent, "Q");
+}
+
+TEST(CallerSequence, EndlessSequenceStillMeetsTheIdleLimit) {
+  Door door;
+  door.link.receive("\x1b[", 1.0);
+  for (int i = 1; i <= 5000; ++i) door.link.receive("1", 1.0 + 0.04 * i);
+  RunEnd end;
+  door.key(&end);
+  EXPECT_EQ(end.why, "hangup");
+  EXPECT_GT(door.clock.now, 120.0);
+  EXPECT_LT(door.clock.now, 123.0);
+}
+
+TEST(CallerSequence, CarrierLostInsideTheSequenceHangsUp) {
+  Door door;
+  door.link.receive("\x1b[", 1.0);
+  door.link.dropCarrier(1.01);
+  RunEnd end;
+  door.key(&end);
+  EXPECT_EQ(end.why, "hangup");
+}
+
+// The byte that turned out not to belong to a sequence is type-ahead too.
+TEST(CallerSequence, FlushDropsTheByteAfterALoneEscape) {
+  Door door;
+  door.link.receive("\x1bq", 1.0);
+  door.link.receive("n", 10.0);
   std::string keys;
-  for (int i = 0; i < 3; ++i) keys += door.key();
-  EXPECT_EQ(keys, "\x1b[A");
-  // "[" and "A" are printable: echoed as the caller typed them.
-  EXPECT_EQ(visible(door.link.sent), "[A");
+  door.finish([&] {
+    keys += waitKey(door.run);
+    flushInput(door.run);
+    keys += waitKey(door.run);
+  });
+  EXPECT_EQ(visible(keys), visible("\x1bn"));
+}
+
+// The sysop's keys come decoded from the console: an Escape there is Escape
+// at once, and whatever follows it is a key of its own.
+TEST(CallerSequence, LocalEscapeIsNotASequence) {
+  Door door;
+  door.console.type("\x1b", 1.0);
+  door.console.type("[", 1.0);
+  EXPECT_EQ(door.key(), "\x1b");
+  EXPECT_DOUBLE_EQ(door.clock.now, 1.0);
+  EXPECT_EQ(door.key(), "[");
 }
 
 TEST(WaitKey, LocalKeyDiscardedWhenModemByteWins) {
@@ -319,6 +439,15 @@ TEST(Chat, CallerCtrlTStartsNothing) {
   EXPECT_EQ(door.link.sent, "");
 }
 
+TEST(Chat, CallerCursorKeyShowsNothing) {
+  Door door;
+  door.run.term.chat = ChatState::Chatting;
+  door.link.receive("\x1b[A", 1.0);
+  door.console.type("\x14", 2.0);
+  EXPECT_EQ(door.key(), "?");
+  EXPECT_EQ(visible(door.link.sent), visible(kGreen));
+}
+
 TEST(Chat, ChatPersistsAcrossKeyWaitsUntilEnded) {
   Door door;
   door.run.term.chat = ChatState::Chatting;
@@ -366,7 +495,10 @@ INSTANTIATE_TEST_SUITE_P(
                     WrapCase{"LetterReachingColumn77", 76, "x", false},
                     WrapCase{"LetterReachingColumn78", 77, "x", true},
                     WrapCase{"EnterAnywhere", 10, "\r", true},
-                    WrapCase{"TabAt65", 65, "\t", false}),
+                    WrapCase{"TabAt65", 65, "\t", false},
+                    WrapCase{"TabToTheLastStop", 72, "\t", false},
+                    WrapCase{"TabPastTheLastStop", 73, "\t", true},
+                    WrapCase{"TabFromColumn77", 77, "\t", true}),
     [](const testing::TestParamInfo<WrapCase>& p) { return std::string(p.param.name); });
 
 TEST(Chat, TwoIdleMinutesInChatHangUp) {

@@ -96,10 +96,20 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"SequenceInsideAChunk", 10, {caller("x\x1b[1;5Dy\x1bOPz\r", 1)}, "xyz"},
         LineCase{"SequenceCutByControlByte", 10, {caller("a\x1b[2\rjunk", 1)}, "a"},
         LineCase{"LoneEscapeDropsOnlyItself", 10, {caller("\x1bq\r", 1)}, "q"},
+        // A second later the rest is typed text; within a few tens of
+        // milliseconds it is the rest of the key.
         LineCase{"SequenceEndsWithItsInput", 10, {caller("\x1b", 1), caller("[A\r", 2)}, "[A"},
+        LineCase{"SequenceSplitWithinTheGap", 10,
+                 {caller("\x1b", 1), caller("[A", 1.02), caller("ok\r", 2)}, "ok"},
+        LineCase{"ParametersSplitWithinTheGap", 10,
+                 {caller("x\x1b[1", 1), caller(";5", 1.03), caller("Cy\r", 1.06)}, "xy"},
+        LineCase{"LocalKeyEndsTheSequence", 10,
+                 {caller("\x1b[", 1), local("[", 1.01), caller("A\r", 1.02)}, "[A"},
         LineCase{"ControlBytesDropped", 10, {caller("a\x01\x07\n\t\x14" "b\r", 1)}, "ab"},
         LineCase{"LocalCtrlTIgnored", 10, {local("\x14", 1), local("k", 2), local("\r", 3)}, "k"},
         LineCase{"LocalEscapeIgnored", 10, {local("\x1b", 1), local("[", 2), local("\r", 3)}, "["},
+        LineCase{"LocalEscapeStartsNoSequence", 10,
+                 {local("\x1b", 1), local("[", 1.01), local("\r", 1.02)}, "["},
         LineCase{"LocalExtendedKeysIgnored",
                  10,
                  {extended(72, 1), extended(75, 2), local("z", 3), extended(59, 4), local("\r", 5)},
@@ -153,6 +163,21 @@ TEST(EditLine, InputBeforeTheEditorIsPurged) {
   door.link.receive("stale");
   door.link.receive("new\r", 5);
   EXPECT_EQ(door.line(10), "new");
+}
+
+// The key wait read the byte after a lone Escape to see whether a sequence
+// began; it is type-ahead like the rest and purged with it.
+TEST(EditLine, ByteAfterALoneEscapeIsPurged) {
+  Door door;
+  door.link.receive("\x1bq", 1);
+  door.link.receive("new\r", 5);
+  std::string key, text;
+  door.finish([&] {
+    key = waitKey(door.run);
+    text = editLine(door.run, 10);
+  });
+  EXPECT_EQ(key, "\x1b");
+  EXPECT_EQ(text, "new");
 }
 
 TEST(EditLine, WhatFollowsEnterStaysForTheNextKeyWait) {

@@ -94,6 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
         CursorCase{"CarriageReturnStartsNextLine", 10, 5, "\r", 1, 6},
         CursorCase{"BackspaceMovesLeft", 10, 5, "\b\b", 8, 5},
         CursorCase{"BackspaceStopsAtColumnOne", 1, 5, "\b", 1, 5},
+        CursorCase{"TabToFirstStop", 1, 5, "\t", 9, 5},
+        CursorCase{"TabFromAStopToTheNext", 9, 5, "\t", 17, 5},
+        CursorCase{"TabBetweenStops", 12, 5, "\t\t", 25, 5},
+        CursorCase{"TabToLastStop", 70, 5, "\t", 73, 5},
+        CursorCase{"TabPastLastStopGoesToColumn80", 73, 5, "\t", 80, 5},
+        CursorCase{"TabAtColumn80StaysOnTheRow", 80, 24, "\t", 80, 24},
         CursorCase{"NewEscapeAbandonsSequence", 40, 12, E + "[12" + E + "[5;6H", 6, 5},
         CursorCase{"UnknownFinalDropped", 40, 12, E + "[5;5z", 40, 12}),
     [](const auto& p) { return std::string(p.param.name); });
@@ -419,6 +425,13 @@ TEST_F(LocalAnsi, HostileStreamsStayInsideTextArea) {
     EXPECT_LE(s.column(), kScreenColumns) << head;
     EXPECT_EQ(fresh.link.sent, "") << head;
   }
+}
+
+TEST_F(LocalAnsi, TabMovesOverCellsWithoutDrawing) {
+  show("abcdefghijk\r");
+  screen().moveTo(2, 1);
+  show("\tX");
+  EXPECT_EQ(screen().rowText(1).substr(0, 11), "abcdefghXjk");
 }
 
 TEST_F(LocalAnsi, ControlBytesGetConsoleTreatment) {

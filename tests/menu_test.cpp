@@ -65,7 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
                       YesNoCase{{"\x1b"}, "N", ""},
                       // Other keys are echoed, then taken back with a backspace.
                       YesNoCase{{"x", "?", "y"}, "Y", "x\\x08?\\x08y"},
-                      YesNoCase{{"\r", "N"}, "N", "\\x08N"}),
+                      YesNoCase{{"\r", "N"}, "N", "\\x08N"},
+                      // A caller's cursor and function keys are not Escape, show
+                      // nothing and take nothing back.
+                      YesNoCase{{"\x1b[A", "\x1bOP", "\x1b[1;5C", "y"}, "Y", "y"},
+                      YesNoCase{{"\x1b[B", "n"}, "N", "n"}),
     [](const testing::TestParamInfo<YesNoCase>& p) {
       std::string name;
       for (const std::string& k : p.param.keys) name += (name.empty() ? "" : "_") + spelled(k);
@@ -117,7 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The instructions hold their own key wait, which clears the screen.
         MenuCase{"Instructions", {"I", " ", "B"}, 1, 2, 3, "[I1]"},
         MenuCase{"About", {"a", " ", "B"}, 1, 2, 4, "[QX17]"},
-        MenuCase{"Scores", {"S", " ", "B"}, 1, 2, 3, "[QX14]"}),
+        MenuCase{"Scores", {"S", " ", "B"}, 1, 2, 3, "[QX14]"},
+        // A caller's cursor and function keys are swallowed whole: no About
+        // from the A of ESC [ A, no Instructions, no Reset.
+        MenuCase{"CallerCursorKeys",
+                 {"\x1b[A", "\x1bOA", "\x1b[1;5A", "\x1b[D", "\x1b[2~", "\x1bOR", "B"}, 1, 1, 1, ""}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(MainMenuQuit, QEndsTheCallThroughTheHangUpExit) {
@@ -288,7 +296,9 @@ INSTANTIATE_TEST_SUITE_P(
         ChooserCase{"OneSetTakesOnlyA", 1, {"b", "z", "A"}, 1, 3},
         ChooserCase{"Escape", 3, {"\x1b"}, 0, 1},
         ChooserCase{"NoSets", 0, {"a", "\x1b"}, 0, 2},
-        ChooserCase{"LongTable", 24, {"Y", "z", "x"}, 24, 3}),
+        ChooserCase{"LongTable", 24, {"Y", "z", "x"}, 24, 3},
+        // Neither Escape nor a letter: ignored without a new prompt.
+        ChooserCase{"CallerCursorKeys", 3, {"\x1b[A", "\x1b[C", "\x1bOA", "b"}, 2, 1}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ChooseZoneSetScreen, TitlesStandInOneColumnFromRowNine) {

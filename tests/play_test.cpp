@@ -390,9 +390,9 @@ TEST_F(Play, RoomLostByItsFileOffersTheScoreOnceHoweverOftenDrawn) {
 TEST_F(Play, EscapeInTheRoomOffersTheScoreAndEndsTheRun) {
   struct Case {
     const char* name;
-    bool remote;  // a caller's cursor key: Escape and two more bytes
+    bool remote;  // the caller's Escape, on its own
   };
-  for (const Case& c : std::vector<Case>{{"local_escape", false}, {"remote_cursor_key", true}}) {
+  for (const Case& c : std::vector<Case>{{"local_escape", false}, {"remote_escape", true}}) {
     SCOPED_TRACE(c.name);
     TestDoor fresh;
     fresh.dir.write("QX.MOD", kLibrary);
@@ -410,7 +410,7 @@ TEST_F(Play, EscapeInTheRoomOffersTheScoreAndEndsTheRun) {
     fresh.console.type("2", 4);
     fresh.console.type("A", 5);
     if (c.remote)
-      fresh.link.receive("\x1b[A", 6);
+      fresh.link.receive("\x1b", 6);
     else
       fresh.console.type("\x1b", 6);
     RunEnd end = fresh.finish([&] { playGame(fresh.run); });
@@ -420,6 +420,27 @@ TEST_F(Play, EscapeInTheRoomOffersTheScoreAndEndsTheRun) {
     EXPECT_FALSE(fresh.run.session.linkInUse);
     // Room 1 was kept; room 2 in play was not.
     EXPECT_EQ(fresh.dir.read("ZONES.SAV").substr(20, 10), "1         ");
+  }
+}
+
+// A caller's cursor or function key is one key that the room ignores: its
+// Escape does not end the game and its final letter shifts no zone.
+TEST_F(Play, CallerCursorKeysInTheRoomDoNothing) {
+  for (std::string sequence :
+       {"\x1b[C", "\x1b[A", "\x1bOA", "\x1b[1;5A", "\x1bOP", "\x1b[15~"}) {
+    SCOPED_TRACE(visible(sequence));
+    start(roomFile("1", 1, {{1, kTwoPresses}}), 1, noRooms());
+    door.dir.write("Scores.Dat", "");
+    door.console.type("1", door.clock.now + 1);
+    door.link.receive(sequence, door.clock.now + 2);
+    door.link.receive("4", door.clock.now + 3);
+    RunEnd end = play();
+    EXPECT_EQ(end.why, "returned") << end.message;
+    EXPECT_EQ(door.run.game.phaseText[0], '3');  // zone A not shifted
+    EXPECT_EQ(door.run.player.score, 0);
+    EXPECT_EQ(door.run.game.gameResult, 1);
+    EXPECT_TRUE(door.run.session.linkInUse);
+    EXPECT_EQ(door.link.pending(), 0u);
   }
 }
 

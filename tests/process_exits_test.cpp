@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/dir_files.h"
 #include "platform_pty.h"
 #include "support/test_door.h"
 
@@ -176,17 +178,20 @@ class ProcessExits : public ::testing::Test {
 };
 
 TEST_F(ProcessExits, ErrorPathShowsItsContextAndEndsWithStatusOne) {
+  // The node configuration names a line of its own, so the view is the
+  // sysop's; the drop file is missing.
+  dir.write("QUBIX.1", "DOOR.SYS\r\nN81\r\n0\r\n0\r\n1\r\n0\r\n/dev/ttyS0\r\n");
   DoorProcess door(dir.path(), {"N1"}, sysop.slave());
   Ending end = door.wait();
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(end.status, 1);
-  EXPECT_EQ(end.errors, "Missing: QUBIX.1\n");
+  EXPECT_EQ(end.errors, "Where's DOOR.SYS Door file?\n");
   expectTerminalGivenBack();
   // What the door showed last stays on the terminal.
   std::string shown = sysop.drained();
   size_t left = shown.rfind("\x1b[?1049l");
   ASSERT_NE(left, std::string::npos);
-  EXPECT_NE(shown.find("Missing: QUBIX.1", left), std::string::npos);
+  EXPECT_NE(shown.find("Where's DOOR.SYS Door file?", left), std::string::npos);
 }
 
 TEST_F(ProcessExits, WithoutNodeOrLocNothingIsTouched) {
@@ -236,13 +241,93 @@ TEST_F(ProcessExits, SignalWhileTicksRunEndsTheRunToo) {
   expectTerminalGivenBack();
 }
 
-// A remote caller on port 1 of node 1, the line named on line 7 of QUBIX.1.
-void writeRemoteNode(const TempDir& dir, const std::string& line) {
+// Data files that are no files: the door neither waits on them nor reads
+// without end; the step that met them ends the run through the error path.
+struct NoFile {
+  const char* label;
+  const char* name;
+  bool fifo;  // else a link to /dev/zero
+};
+
+void PrintTo(const NoFile& c, std::ostream* out) { *out << c.name; }
+
+class DataFileThatIsNoFile : public ProcessExits, public ::testing::WithParamInterface<NoFile> {};
+
+TEST_P(DataFileThatIsNoFile, TakesTheErrorPath) {
+  addScreens();
+  const NoFile& c = GetParam();
+  if (c.fifo)
+    ASSERT_EQ(::mkfifo(dir.file(c.name).c_str(), 0664), 0);
+  else
+    std::filesystem::create_symlink("/dev/zero", dir.file(c.name));
+  DoorProcess door(dir.path(), {"LOC"}, sysop.slave());
+  ASSERT_TRUE(sysopSees("What is your Name: "));
+  sysop.type("Tester\r");
+  Ending end = door.wait(10);
+  EXPECT_TRUE(end.exited) << "the door did not end by itself";
+  EXPECT_EQ(end.status, 1);
+  EXPECT_EQ(end.errors, "Error Checking for New Player\n");
+  expectTerminalGivenBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DataFileThatIsNoFile,
+                         ::testing::Values(NoFile{"WallFifo", "Wis-Wall.Dat", true},
+                                           NoFile{"PlayersFifo", "PLAYERS.DAT", true},
+                                           NoFile{"ScoresDevZero", "Scores.Dat", false}),
+                         [](const testing::TestParamInfo<NoFile>& param) {
+                           return std::string(param.param.label);
+                         });
+
+// The file descriptor table of a process names the lock file it waits on.
+bool holdsOpen(pid_t pid, const std::string& path, double seconds) {
+  double giveUp = now() + seconds;
+  std::error_code error;
+  const std::string wanted = std::filesystem::canonical(path, error).string();
+  while (now() < giveUp) {
+    for (const auto& fd :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+      if (std::filesystem::read_symlink(fd.path(), error).string() == wanted) return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return false;
+}
+
+class SignalInLockWait : public ProcessExits, public ::testing::WithParamInterface<int> {};
+
+// Another node holds the players file's lock for ever: the door waiting on it
+// still ends within a second of the BBS taking the line back or hanging up.
+TEST_P(SignalInLockWait, EndsWithinASecond) {
+  addScreens();
+  DirFiles otherNode(dir.path());
+  auto held = otherNode.lock("PLAYERS.DAT");
+  DoorProcess door(dir.path(), {"LOC"}, sysop.slave());
+  ASSERT_TRUE(sysopSees("What is your Name: "));
+  sysop.type("Tester\r");
+  ASSERT_TRUE(holdsOpen(door.pid(), dir.file(".PLAYERS.DAT.lock"), 10))
+      << "the door never came to wait on the lock";
+  double sent = now();
+  door.signal(GetParam());
+  Ending end = door.wait(10);
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.status, 0);
+  EXPECT_EQ(end.errors, "");
+  EXPECT_LT(end.at - sent, 1.0) << "the door went on waiting after the signal";
+  expectTerminalGivenBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalInLockWait, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const testing::TestParamInfo<int>& param) {
+                           return std::string(param.param == SIGTERM ? "SIGTERM" : "SIGHUP");
+                         });
+
+// A remote caller on port 1 of node 1 (or the port that line 1 of DOOR.SYS
+// names), the line named on line 7 of QUBIX.1.
+void writeRemoteNode(const TempDir& dir, const std::string& line, const std::string& port = "COM1:") {
   dir.write("QUBIX.1", "DOOR.SYS\r\nN81\r\n0\r\n0\r\n1\r\n0\r\n" + line + "\r\n");
   std::string drop;
   for (int n = 1; n <= 25; ++n) {
     std::string text = "0";
-    if (n == 1) text = "COM1:";
+    if (n == 1) text = port;
     if (n == 2) text = "38400";
     if (n == 10) text = "Remote Caller";
     if (n == 19) text = "60";
@@ -318,6 +403,123 @@ TEST_F(ProcessExits, CallerOnStandardIoSeesNothingOfTheConsole) {
   EXPECT_EQ(seen.find("\xe2\x96"), std::string::npos) << "the console's status line reached the caller";
   EXPECT_TRUE(test::sameModes(test::modesOf(caller.slave()), callerBefore));
   EXPECT_EQ(sysop.drained(), "") << "the sysop's terminal is not the console's in this mode";
+}
+
+// What the sysop's view would leave on a line: its own screen, the status
+// line's row and the box characters of code page 437 in UTF-8.
+std::string viewTrace(const std::string& seen) {
+  for (const char* mark : {"\x1b[?1049h", "\x1b[25;", "\xe2\x94", "\xe2\x95", "\xe2\x96"})
+    if (seen.find(mark) != std::string::npos) return test::visible(mark);
+  return "";
+}
+
+// The way a Linux BBS runs a door on a pseudo-terminal: standard input and
+// output are the caller's line, and it is the door's controlling terminal.
+TEST_F(ProcessExits, LineSevenNamingTheDoorsOwnTerminalIsStandardIo) {
+  addScreens();
+  for (const std::string& line7 : {std::string("own path"), std::string("/dev/tty"),
+                                   std::string("/dev/stdout"), std::string("STDIO\t")}) {
+    SCOPED_TRACE("line 7: " + test::visible(line7));
+    Pty caller;
+    writeRemoteNode(dir, line7 == "own path" ? caller.path() : line7);
+    std::filesystem::remove(dir.file("PLAYERS.DAT"));
+    caller.startDrain();
+    termios callerBefore = test::modesOf(caller.slave());
+    DoorProcess door(dir.path(), {"N1"}, caller.slave());
+    ASSERT_TRUE(caller.drainedContains("Press any key", 10000)) << test::visible(caller.drained());
+    // The caller's Ctrl+T is an ordinary key: the pause goes on, no chat.
+    caller.type("\x14");
+    EXPECT_TRUE(caller.drainedContains("[QX8]")) << test::visible(caller.drained());
+    door.signal(SIGTERM);
+    Ending end = door.wait(10);
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.status, 0);
+    std::string seen = caller.drained();
+    EXPECT_EQ(seen.find("has broken in"), std::string::npos) << "the caller's key opened the chat";
+    EXPECT_EQ(viewTrace(seen), "") << "the sysop's view reached the caller";
+    EXPECT_TRUE(test::sameModes(test::modesOf(caller.slave()), callerBefore));
+  }
+}
+
+// Until the node configuration tells where the caller is, standard output
+// may be the caller's line: a failure reaches standard error only.
+TEST_F(ProcessExits, StartUpFailuresLeaveTheCallersLineBlank) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string config;  // QUBIX.1; none when empty
+    std::string errors;
+  };
+  const std::string format = "\r\nN81\r\n0\r\n0\r\n1\r\n0\r\n";
+  const Case cases[] = {
+      {{}, "", "Must us a node num\n"},
+      {{"N1"}, "", "Missing: QUBIX.1\n"},
+      {{"N1"}, "DOOR.SYS\r\nN81\r\n0\r\n", "Missing lines in QUBIX.1\n"},
+      {{"N1"}, "CALLER.TXT" + format + "STDIO\r\n", "CALLER.TXT is not a valid drop file type.\n"},
+      {{"N1"}, "DOOR.SYS" + format + "STDIO\r\n", "Where's DOOR.SYS Door file?\n"},
+      {{"N1"}, "DOOR.SYS" + format + "/dev/stdout\r\n", "Where's DOOR.SYS Door file?\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.errors);
+    TempDir folder;
+    if (!c.config.empty()) folder.write("QUBIX.1", c.config);
+    Pty caller;
+    termios callerBefore = test::modesOf(caller.slave());
+    DoorProcess door(folder.path(), c.args, caller.slave());
+    Ending end = door.wait();
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(end.errors, c.errors);
+    EXPECT_EQ(test::visible(caller.readMaster(1, 300)), "") << "the caller's line carried the view";
+    EXPECT_TRUE(test::sameModes(test::modesOf(caller.slave()), callerBefore));
+  }
+}
+
+bool holdsOpen(pid_t pid, const std::string& device) {
+  std::error_code ignored;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored))
+    if (std::filesystem::read_symlink(fd.path(), ignored) == device) return true;
+  return false;
+}
+
+TEST_F(ProcessExits, PortBelowOneOpensNoDevice) {
+  addScreens();
+  for (const char* port : {"COM0:", "COM-1:", "COM-9:"}) {
+    SCOPED_TRACE(port);
+    Pty caller;
+    writeRemoteNode(dir, caller.path(), port);
+    termios callerBefore = test::modesOf(caller.slave());
+    Pty view;  // a fresh sysop's terminal for each case
+    view.startDrain();
+    DoorProcess door(dir.path(), {"N1"}, view.slave());
+    // No modem link: the door goes on with the local screen only.
+    ASSERT_TRUE(view.drainedContains("Press any key", 10000));
+    EXPECT_FALSE(holdsOpen(door.pid(), caller.path())) << "the door holds the device open";
+    EXPECT_TRUE(test::sameModes(test::modesOf(caller.slave()), callerBefore)) << "the device was taken";
+    door.signal(SIGTERM);
+    Ending end = door.wait(10);
+    EXPECT_TRUE(end.exited);
+    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(caller.readMaster(1, 100), "");
+  }
+}
+
+TEST_F(ProcessExits, ErrorWithoutContextStillTellsStandardErrorWhatFailed) {
+  addScreens();
+  // The link report of a local session cannot be written; its error line
+  // on the local screen is empty.
+  std::filesystem::create_directory(dir.file("MODEM.0"));
+  std::filesystem::create_directory(dir.file("MODEM.0") + "/keep");
+  DoorProcess door(dir.path(), {"LOC"}, sysop.slave());
+  ASSERT_TRUE(sysopSees("What is your Name: "));
+  sysop.type("Tester\r");
+  Ending end = door.wait();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.status, 1);
+  ASSERT_FALSE(end.errors.empty()) << "no reason for the sysop's log";
+  EXPECT_EQ(end.errors.back(), '\n');
+  EXPECT_EQ(end.errors.find('\n'), end.errors.size() - 1) << "one line";
+  EXPECT_NE(end.errors.find("MODEM.0"), std::string::npos) << end.errors;
+  expectTerminalGivenBack();
 }
 
 TEST_F(ProcessExits, IdleDoorSleepsBetweenTicks) {

@@ -66,8 +66,8 @@ TEST(ScreenLibrary, EveryScreenFitsEightyColumnsAndKeepsRow25Free) {
   for (const LibraryScreen& s : library()) {
     Grid g;
     g.play(s);
-    EXPECT_FALSE(g.drewColumn80) << s.name;
-    EXPECT_FALSE(g.scrolled) << s.name << " ends a line on row 24: the screen scrolls";
+    EXPECT_FALSE(g.drewColumn80()) << s.name;
+    EXPECT_FALSE(g.scrolled()) << s.name << " ends a line on row 24: the screen scrolls";
   }
 }
 
@@ -90,8 +90,8 @@ TEST(ScreenGrid, CatchesWideLinesScrollingAndCursorMoves) {
   for (const Case& c : cases) {
     Grid g;
     g.play({"T", c.lines, true});
-    EXPECT_EQ(g.drewColumn80, c.column80) << c.what;
-    EXPECT_EQ(g.scrolled, c.scrolls) << c.what;
+    EXPECT_EQ(g.drewColumn80(), c.column80) << c.what;
+    EXPECT_EQ(g.scrolled(), c.scrolls) << c.what;
   }
   Grid g;
   g.send("\x1b[5;10H`$ab\x1b[Dc\x1b[0;1;33;44md");
@@ -102,9 +102,130 @@ TEST(ScreenGrid, CatchesWideLinesScrollingAndCursorMoves) {
   EXPECT_EQ(g.at(12, 5).bg, 1);
 }
 
-struct Area {
-  int c1, r1, c2, r2;
+// The grid reads the bytes as the door's display does, not as a fuller
+// terminal would.
+TEST(ScreenGrid, ReadsTheBytesAsTheDoorShowsThem) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int column, row;  // where the x stands
+    int fg;
+    bool blink;
+  } cases[] = {
+      {"only four colour parameters are read", "\x1b[0;1;34;40;31mx", 1, 1, 9, false},
+      {"a 5 among them blinks", "\x1b[0;5;31mx", 1, 1, 4, true},
+      {"a ? gives the row alone", "\x1b[5;?10Hx", 1, 10, 7, false},
+      {"two digits per number", "\x1b[100;5Hx", 5, 10, 7, false},
+      {"a tab moves to the next stop", "ab\tx", 9, 1, 7, false},
+  };
+  for (const Case& c : cases) {
+    Grid g;
+    g.send(c.text);
+    EXPECT_EQ(g.at(c.column, c.row).ch, 'x') << c.what;
+    EXPECT_EQ(g.at(c.column, c.row).fg, c.fg) << c.what;
+    EXPECT_EQ(g.at(c.column, c.row).blink, c.blink) << c.what;
+  }
+}
+
+// A screen shown over another, judged over a screen full of marks.
+Leftovers overMarks(const std::vector<std::string>& lines) {
+  Grid before;
+  before.mark({1, 1, 80, 24});
+  before.moveTo(1, 1);
+  return leftFromBefore(before, {"T", lines, true});
+}
+
+TEST(ShownOver, CountsTheCellsAScreenReliesOnButLeaves) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    int count, column, row;
+  } cases[] = {
+      {"a panel covering its rectangle", {"\x1b[5;10H     ", "\x1b[6;10H     "}, 0, 0, 0},
+      {"a gap inside what it draws", {"\x1b[5;10Hab\x1b[2Ccd"}, 2, 12, 5},
+      {"the rows between count too", {"\x1b[5;10Habc", "\x1b[7;10Habc"}, 3, 10, 6},
+      {"a tab passes over cells", {"\x1b[5;1Hab\tc"}, 6, 3, 5},
+      {"erasing to the end of the line covers", {"\x1b[5;70Hab\x1b[K", "\x1b[6;70H#"}, 9, 71, 6},
+      {"clearing first covers all", {"\x1b[2J", "\x1b[5;10Hab\x1b[2Ccd", "\x1b[20;70Hz"}, 0, 0, 0},
+      {"the door's clear covers all", {"%CLS", "\x1b[5;10Hab\x1b[2Ccd"}, 0, 0, 0},
+      {"judged where it first waits", {"\x1b[5;10Ha\x1b[Cb", "%KEY", "\x1b[5;10Habc"}, 1, 11, 5},
+  };
+  for (const Case& c : cases) {
+    Leftovers left = overMarks(c.lines);
+    EXPECT_EQ(left.count, c.count) << c.what;
+    EXPECT_EQ(left.column, c.column) << c.what;
+    EXPECT_EQ(left.row, c.row) << c.what;
+  }
+}
+
+TEST(ShownOver, BlanksLeftFromBeforeDoNotCount) {
+  Grid before;  // a cleared screen, with only the door's writes on it
+  before.mark({1, 1, 6, 5});
+  before.moveTo(1, 1);
+  Leftovers left = leftFromBefore(before, {"T", {"\x1b[5;5Hab\x1b[5Ccd"}, true});
+  EXPECT_EQ(left.count, 0) << "the gap at columns 7-11 of row 5 was blank";
+  before.mark({1, 1, 11, 5});
+  EXPECT_EQ(leftFromBefore(before, {"T", {"\x1b[5;5Hab\x1b[5Ccd"}, true}).count, 5);
+}
+
+// The first help page as it was drawn before: text placed on the screen
+// without clearing it, over the menu or the board.
+const std::vector<std::string> kOldHelpPage = {
+    "\x1b[2;24H`%H O W   T O   P L A Y   Q U B I X",
+    "\x1b[5;5H`7A room is a board of coloured zones. Each zone has a letter.",
+    "\x1b[7;5H`%Press a zone's letter to shift it.",
+    "\x1b[22;25H`$Press any key for the phases...",
+    "\x1b[23;1H\x1b[0;30;40m",
+    "%KEY",
+    "\x1b[2;24H`%T H E   S I X   P H A S E S",
+    "%KEY",
 };
+
+std::vector<LibraryScreen> withHelpPage(std::vector<std::string> lines) {
+  std::vector<LibraryScreen> lib = library();
+  for (LibraryScreen& s : lib)
+    if (s.name == "I1.ANS") s.lines = std::move(lines);
+  return lib;
+}
+
+TEST(ShownOver, TheOldHelpPageFailsOverTheMenuAndTheBoard) {
+  std::vector<std::string> problems = checkShownOver(withHelpPage(kOldHelpPage));
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_EQ(problems[0].rfind("I1.ANS over the menu leaves ", 0), 0u) << problems[0];
+  EXPECT_EQ(problems[1].rfind("I1.ANS over a room in play leaves ", 0), 0u) << problems[1];
+  // Clearing first mends it.
+  std::vector<std::string> mended = kOldHelpPage;
+  mended.insert(mended.begin(), "%CLS");
+  EXPECT_TRUE(checkShownOver(withHelpPage(mended)).empty());
+}
+
+TEST(ShownOver, EveryScreenOfTheLibraryCoversWhatItReliesOn) {
+  for (const ShownOver& over : screensShownOver()) {
+    ASSERT_NE(findScreen(library(), over.screen), nullptr) << over.screen;
+    for (const Before& before : over.befores) {
+      Grid g;
+      EXPECT_TRUE(buildBefore(library(), before, g)) << over.screen << " over " << before.what;
+    }
+  }
+  for (const std::string& problem : checkShownOver(library())) ADD_FAILURE() << problem;
+}
+
+TEST(ShownOver, TheHelpPageLooksTheSameFromTheMenuAndFromARoom) {
+  const LibraryScreen& help = screenNamed("I1.ANS");
+  Grid clean;
+  clean.play(help, true);
+  for (const ShownOver& over : screensShownOver()) {
+    if (over.screen != "I1.ANS") continue;
+    for (const Before& before : over.befores) {
+      Grid g;
+      ASSERT_TRUE(buildBefore(library(), before, g));
+      g.play(help, true);
+      for (int r = 1; r <= 24; ++r)
+        for (int c = 1; c <= 80; ++c)
+          ASSERT_EQ(g.at(c, r), clean.at(c, r)) << "over " << before.what << ": column " << c << ", row " << r;
+    }
+  }
+}
 
 struct FreeCase {
   const char* screen;
@@ -220,7 +341,7 @@ TEST(ScreenLibrary, RoomPicturesSitWhereTheChooserBlanksThem) {
   for (int room = 1; room <= 9; ++room) {
     int c1 = 25 + 11 * ((room - 1) % 3), r1 = 11 + 4 * ((room - 1) / 3);
     for (int r = r1; r < r1 + 3; ++r)
-      for (int c = c1; c < c1 + 9; ++c) EXPECT_TRUE(g.at(c, r).drawn) << "room " << room << " at " << c << "," << r;
+      for (int c = c1; c < c1 + 9; ++c) EXPECT_TRUE(g.drawn(c, r)) << "room " << room << " at " << c << "," << r;
     // The cells just outside the picture are not part of it: they stay
     // when the door blanks a solved room.
     EXPECT_TRUE(g.at(c1 - 1, r1).ch == ' ' || g.at(c1 - 1, r1).bg == 0);
@@ -239,7 +360,7 @@ TEST(ScreenLibrary, PagesThatWaitForTheirOwnKeys) {
     ASSERT_FALSE(s.lines.empty());
     EXPECT_EQ(s.lines.back().substr(0, 4), "%KEY") << name;
   }
-  EXPECT_GE(played("I1.ANS").keyWaits, 2) << "the instructions are more than one page";
+  EXPECT_GE(played("I1.ANS").keyWaits(), 2) << "the instructions are more than one page";
 }
 
 TEST(ScreenLibrary, SignUpPagesClearThemselvesAndEndWithAYesOrNoQuestion) {
@@ -257,7 +378,7 @@ TEST(ScreenLibrary, SignUpPagesClearThemselvesAndEndWithAYesOrNoQuestion) {
 TEST(ScreenLibrary, ScreensDrawnOverAnotherDoNotClearIt) {
   for (const char* name : {"QX7.ANS", "QX10.ANS", "QX15.ANS", "QX6.ANS", "QX11.ANS", "QX13.ANS", "T2.Ans"}) {
     Grid g = played(name);
-    EXPECT_EQ(g.clears, 0) << name;
+    EXPECT_EQ(g.clears(), 0) << name;
   }
 }
 

@@ -387,6 +387,26 @@ TEST(SerialLink, PortZeroOpensNothing) {
   link.closeLink();
 }
 
+TEST(SerialLink, PortBelowOneLeavesTheNamedDeviceAlone) {
+  for (int port : {0, -1, -2, -32768}) {
+    for (int fossil : {0, 1}) {
+      SCOPED_TRACE("port " + std::to_string(port) + ", FOSSIL flag " + std::to_string(fossil));
+      Pty pty;
+      termios found = test::modesOf(pty.slave());
+      SerialLink link;
+      LinkSettings s = onDevice(pty.path());
+      s.port = port;
+      s.fossil = fossil;
+      EXPECT_TRUE(link.openLink(s));
+      EXPECT_FALSE(link.isOpen());
+      EXPECT_EQ(link.inputFd(), -1);
+      EXPECT_TRUE(test::sameModes(test::modesOf(pty.slave()), found)) << "the device was taken";
+      link.sendString("nowhere");
+      EXPECT_EQ(pty.readMaster(1, 50), "");
+    }
+  }
+}
+
 TEST(SerialLink, DevicePathComesFromTheSettingsOrThePortNumber) {
   struct Case {
     int port;
@@ -549,6 +569,87 @@ TEST(SerialLink, StdioOnATerminalIsRawWhileOpenAndGivenBackExactly) {
   EXPECT_FALSE(open.c_lflag & ICANON);
   EXPECT_EQ(::cfgetospeed(&open), ::cfgetospeed(&found)) << "the BBS's speed is kept";
   EXPECT_TRUE(test::sameModes(after, found));
+}
+
+TEST(SerialLink, DeviceThatIsTheTerminalOfStandardIoIsTheStdioCase) {
+  Pty pty, other;
+  test::TempDir dir;
+  dir.write("plain", "");
+  termios found = test::modesOf(pty.slave());
+  found.c_cflag |= HUPCL;
+  ASSERT_EQ(::tcsetattr(pty.slave(), TCSANOW, &found), 0);
+  found = test::modesOf(pty.slave());
+  struct Case {
+    std::string device;
+    bool standardIo;
+  };
+  const Case cases[] = {
+      {pty.path(), true},
+      {"  " + pty.path() + "\t", true},
+      {"/dev/stdout", true},
+      {"/dev/stdin", true},
+      {"/proc/self/fd/" + std::to_string(pty.slave()), true},
+      {"STDIO\t", true},
+      {"\tstdio\r", true},
+      {other.path(), false},
+      {"/dev/null", false},
+      {dir.file("plain"), false},
+      {dir.file("missing"), false},
+      {"", false},
+  };
+  struct Seen {
+    bool standardIo = false, opened = false;
+    std::string device;
+    termios after{};
+  };
+  std::vector<Seen> seen;
+  {
+    StdioSwap swap(pty.slave(), pty.slave());
+    for (const Case& c : cases) {
+      Seen got;
+      SerialLink link;
+      got.standardIo = link.onStandardIo(c.device);
+      if (!got.standardIo) {
+        seen.push_back(got);
+        continue;
+      }
+      LinkSettings s = onDevice(c.device, 0, 2400);
+      got.opened = link.openLink(s);
+      got.device = link.device();
+      link.closeLink();
+      got.after = test::modesOf(pty.slave());
+      seen.push_back(got);
+    }
+  }
+  for (size_t i = 0; i < seen.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE("line 7 \"" + test::visible(c.device) + "\"");
+    EXPECT_EQ(seen[i].standardIo, c.standardIo);
+    if (!c.standardIo) continue;
+    EXPECT_TRUE(seen[i].opened);
+    EXPECT_EQ(seen[i].device, "STDIO");
+    // The BBS's line exactly as found: its speed and hang-up on close kept.
+    EXPECT_TRUE(test::sameModes(seen[i].after, found));
+  }
+}
+
+TEST(SerialLink, StandardOutputOnAPipeIsNoTerminalOfStandardIo) {
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  Pty pty;
+  bool out = true, viaStdout = true, in = false;
+  {
+    StdioSwap swap(pty.slave(), pipeFds[1]);
+    SerialLink link;
+    out = serial::isTerminalOf(pty.path(), 1);
+    viaStdout = link.onStandardIo("/dev/stdout");
+    in = link.onStandardIo(pty.path());
+  }
+  EXPECT_FALSE(out);
+  EXPECT_FALSE(viaStdout) << "a pipe is no terminal";
+  EXPECT_TRUE(in) << "standard input is still that terminal";
+  ::close(pipeFds[0]);
+  ::close(pipeFds[1]);
 }
 
 }  // namespace

@@ -318,24 +318,33 @@ TEST(SessionLinkTable, SeventhLineNamesTheDevice) {
     std::string device;
     bool detached;
   };
+  // The link takes /dev/pts/3 for the terminal of the door's standard I/O.
   const DeviceCase cases[] = {
       {std::nullopt, "", false},
       {"", "", false},
       {"   ", "", false},
+      {" \t \v", "", false},
       {"/dev/ttyUSB0", "/dev/ttyUSB0", false},
       {"  /dev/pts/7  ", "/dev/pts/7", false},
+      {"\t/dev/pts/7\t", "/dev/pts/7", false},
       {"STDIO", "STDIO", true},
       {"stdio", "stdio", true},
       {" StdIo ", "StdIo", true},
+      {"STDIO\t", "STDIO", true},
+      {"\tSTDIO \t", "STDIO", true},
+      {"/dev/pts/3", "/dev/pts/3", true},
+      {" /dev/pts/3\t", "/dev/pts/3", true},
   };
   for (const DeviceCase& c : cases) {
-    SCOPED_TRACE("line 7 " + c.line7.value_or("(none)"));
+    SCOPED_TRACE("line 7 " + test::visible(c.line7.value_or("(none)")));
     Door d;
+    d.door.link.standardIoTerminals.insert("/dev/pts/3");
     d.writeDropFile("DOOR.SYS");
     d.writeConfig({.path = "DOOR.SYS", .device = c.line7});
     d.openOk();
     EXPECT_EQ(d.door.link.lastSettings.device, c.device);
     EXPECT_EQ(d.door.console.detached, c.detached);
+    EXPECT_EQ(d.door.console.attached, !c.detached) << "the view may start only off the caller's line";
   }
 }
 
@@ -429,38 +438,46 @@ TEST(SessionLinkTable, SurvivesOddBytesInTheDropFile) {
 
 // ---------------------------------------------------------------------------
 
+// What became of the console's view by the time of the failure: still held
+// back (standard output may be the caller's line), allowed, or gone for good.
+enum class View { Held, Allowed, Detached };
+
 struct FailureCase {
   std::string label;
   std::function<void(Door&)> setUp;
   std::string message;
+  View view = View::Allowed;
 };
 
 TEST(SessionLinkTable, EachFailureShowsItsMessageAndSendsNothing) {
   const FailureCase cases[] = {
-      {"no node configuration", [](Door&) {}, "Missing: QUBIX.1"},
+      {"no node configuration", [](Door&) {}, "Missing: QUBIX.1", View::Held},
       {"node configuration of node 12",
        [](Door& t) {
          t.run.session.node = 12;
          t.door.dir.write("QUBIX.1", NodeConfig{.path = "DOOR.SYS"}.text());
        },
-       "Missing: QUBIX.12"},
+       "Missing: QUBIX.12", View::Held},
       {"an empty node configuration", [](Door& t) { t.door.dir.write("QUBIX.1", ""); },
-       "Missing lines in QUBIX.1"},
+       "Missing lines in QUBIX.1", View::Held},
       {"five lines",
        [](Door& t) {
          t.writeDropFile("DOOR.SYS");
          t.door.dir.write("QUBIX.1", "DOOR.SYS\r\nN81\r\n0\r\n0\r\n0\r\n");
        },
-       "Missing lines in QUBIX.1"},
+       "Missing lines in QUBIX.1", View::Held},
       {"a node configuration that is a folder",
        [](Door& t) { std::filesystem::create_directory(t.door.dir.file("QUBIX.1")); },
-       "Missing: QUBIX.1"},
+       "Missing: QUBIX.1", View::Held},
       // The type is checked before the other lines are read.
       {"a path of no type",
        [](Door& t) { t.door.dir.write("QUBIX.1", "C:\\BBS\\USERS.BBS\r\n"); },
-       "C:\\BBS\\USERS.BBS is not a valid drop file type."},
+       "C:\\BBS\\USERS.BBS is not a valid drop file type.", View::Held},
       {"a blank path", [](Door& t) { t.writeConfig({.path = ""}); },
-       " is not a valid drop file type."},
+       " is not a valid drop file type.", View::Held},
+      {"a path of no type before the line of STDIO",
+       [](Door& t) { t.writeConfig({.path = "CALLER.TXT", .device = "STDIO"}); },
+       "CALLER.TXT is not a valid drop file type.", View::Held},
       {"a NUL in the path",
        [](Door& t) {
          t.writeDropFile("DOOR.SYS");
@@ -469,6 +486,15 @@ TEST(SessionLinkTable, EachFailureShowsItsMessageAndSendsNothing) {
        std::string("Where's DOOR.SYS\0X Door file?", 29)},
       {"no drop file", [](Door& t) { t.writeConfig({.path = "DOOR.SYS"}); },
        "Where's DOOR.SYS Door file?"},
+      {"no drop file, the caller on standard I/O",
+       [](Door& t) { t.writeConfig({.path = "DOOR.SYS", .device = "STDIO"}); },
+       "Where's DOOR.SYS Door file?", View::Detached},
+      {"no drop file, the caller on the door's own terminal",
+       [](Door& t) {
+         t.door.link.standardIoTerminals.insert("/dev/pts/4");
+         t.writeConfig({.path = "DOOR.SYS", .device = "/dev/pts/4"});
+       },
+       "Where's DOOR.SYS Door file?", View::Detached},
       {"a drop file in a missing folder",
        [](Door& t) { t.writeConfig({.path = "/nonexistent/qubix/DORINFO1.DEF"}); },
        "Where's /nonexistent/qubix/DORINFO1.DEF Door file?"},
@@ -531,6 +557,8 @@ TEST(SessionLinkTable, EachFailureShowsItsMessageAndSendsNothing) {
     EXPECT_FALSE(d.door.link.opened);
     EXPECT_FALSE(d.run.session.linkInUse);
     EXPECT_FALSE(d.door.dir.has("MODEM.1"));
+    EXPECT_EQ(d.door.console.attached, c.view == View::Allowed);
+    EXPECT_EQ(d.door.console.detached, c.view == View::Detached);
   }
 }
 
@@ -734,7 +762,8 @@ TEST_F(LocalSession, ReportThatCannotBeWrittenShowsAnEmptyLine) {
   door.console.typeEach("Al\r");
   RunEnd end = open();
   EXPECT_EQ(end.status, 1);
-  EXPECT_EQ(end.message, "");
+  // Standard error still learns what failed.
+  EXPECT_NE(end.message.find("MODEM.0"), std::string::npos) << end.message;
   // The error line is empty: the cursor moved one row down past the prompt.
   EXPECT_EQ(door.screen().rowText(7), std::string(80, ' '));
   EXPECT_EQ(door.screen().row(), 8);
@@ -746,6 +775,7 @@ TEST_F(LocalSession, NeverReadsTheNodeConfiguration) {
   openOk();
   EXPECT_EQ(run.session.bbsName, "Al");
   EXPECT_FALSE(door.console.detached);
+  EXPECT_TRUE(door.console.attached) << "the sysop's prompt needs the view";
 }
 
 }  // namespace

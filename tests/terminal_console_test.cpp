@@ -434,7 +434,9 @@ TEST(ViewLayout, TheScreenIsCentredOnLargerTerminalsAndKeepsItsStatusLineOnSmall
     EXPECT_EQ(layout.screenColumn(c.height, middle + 1), c.statusEnds[1]);
     EXPECT_EQ(layout.screenColumn(c.height, 1), 1);
     EXPECT_EQ(layout.screenColumn(c.height, c.width), 80) << "both ends of the status line";
-    if (c.height > 1) EXPECT_EQ(layout.screenColumn(c.height - 1, middle + 1), middle + 1) << "other rows keep their left part";
+    if (c.height > 1) {
+      EXPECT_EQ(layout.screenColumn(c.height - 1, middle + 1), middle + 1) << "other rows keep their left part";
+    }
   }
 }
 
@@ -634,6 +636,35 @@ TEST_F(ConsoleView, DetachedConsoleNeverTouchesTheTerminal) {
   EXPECT_EQ(settled(), "k");
   EXPECT_TRUE(test::sameModes(test::modesOf(pty.slave()), before));
   EXPECT_EQ(console.screen().rowText(1).substr(0, 19), "for the caller only");
+}
+
+TEST_F(ConsoleView, HeldConsoleTouchesNothingUntilAttached) {
+  termios before = test::modesOf(pty.slave());
+  {
+    // Held to the end, as when the door fails before it knows where the
+    // caller is.
+    TerminalConsole console(pty.slave(), pty.slave(), TerminalConsole::ViewStart::OnAttach);
+    console.screen().write("Missing: QUBIX.1");
+    console.refresh();
+    pty.type("k");
+    EXPECT_EQ(console.readKey(), std::nullopt);
+    EXPECT_EQ(console.inputFd(), -1);
+    EXPECT_FALSE(console.viewActive());
+    console.restore();
+  }
+  EXPECT_EQ(settled(), "k") << "only the terminal's own echo";
+  EXPECT_TRUE(test::sameModes(test::modesOf(pty.slave()), before));
+
+  TerminalConsole console(pty.slave(), pty.slave(), TerminalConsole::ViewStart::OnAttach);
+  console.screen().write("the sysop's own");
+  console.refresh();
+  console.attach();
+  console.refresh();
+  EXPECT_TRUE(console.viewActive());
+  EXPECT_TRUE(pty.drainedContains("the sysop's own"));
+  EXPECT_EQ(console.inputFd(), pty.slave());
+  console.restore();
+  EXPECT_TRUE(test::sameModes(test::modesOf(pty.slave()), before));
 }
 
 TEST_F(ConsoleView, DetachAfterTheViewStartedGivesTheTerminalBackAtOnce) {

@@ -567,7 +567,9 @@ def instructions():
         "  The order of your shifts does not change where you end up, only\n"
         "  whether you pass through phase 0 on the way.",
     ], "Press any key to return...")
-    lines = emit(p1, 24) + ["%KEY"] + emit(phases, 24) + ["%KEY"] + emit(p3, 24) + ["%KEY"]
+    # The door shows it over the menu or the board without clearing: the
+    # first page clears the screen itself.
+    lines = ["%CLS"] + emit(p1, 24) + ["%KEY"] + emit(phases, 24) + ["%KEY"] + emit(p3, 24) + ["%KEY"]
     return lines
 
 

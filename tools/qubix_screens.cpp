@@ -2,7 +2,9 @@
 //
 //   qubix-screens check QX.MOD
 //       every screen: closed by %ESC, nothing in column 80, no line end on
-//       row 24 (which would scroll the screen and push the status line)
+//       row 24 (which would scroll the screen and push the status line);
+//       and every screen the door shows over another without clearing
+//       first covers or clears each cell it relies on
 //   qubix-screens ans QX.MOD [STEP...] > picture.ans
 //       plays the steps onto one screen and writes it as ANSI art; a step is
 //       a screen name, "--text COL ROW TEXT" (colour codes allowed), or
@@ -54,13 +56,15 @@ int check(const std::string& path) {
     grid.play(s);
     std::string problems;
     if (!s.ended) problems += " no %ESC line (runs on into the next screens)";
-    if (grid.drewColumn80) problems += " draws in column 80";
-    if (grid.scrolled) problems += " scrolls the screen (a line end on row 24)";
+    if (grid.drewColumn80()) problems += " draws in column 80";
+    if (grid.scrolled()) problems += " scrolls the screen (a line end on row 24)";
     std::printf("%-14s %s\n", s.name.c_str(), problems.empty() ? "fits" : problems.c_str());
     bad += !problems.empty();
   }
   std::printf("%zu screens, %d with problems\n", library.size(), bad);
-  return bad ? 1 : 0;
+  std::vector<std::string> over = checkShownOver(library);
+  for (const std::string& line : over) std::printf("%s\n", line.c_str());
+  return bad || !over.empty() ? 1 : 0;
 }
 
 // The board of a room, drawn with the door's glyphs and phase colours.

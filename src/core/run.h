@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/ansi_interpreter.h"
 #include "core/game_state.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -80,16 +82,16 @@ struct SessionState {
 enum class ChatState { Idle, Chatting };
 enum class OutputCut { NotArmed, Armed, Cut };
 
-// Terminal presentation and input.
-struct TerminalState {
+// Terminal presentation and input. The local display's colour state, current
+// local colours and saved cursor are its AnsiState part.
+struct TerminalState : AnsiState {
   std::string lastColour;
   ChatState chat = ChatState::Idle;
   OutputCut outputCut = OutputCut::NotArmed;
-  // Local ANSI colour state: -1 unset.
-  int bold = -1, ansiFg = -1, ansiBg = -1, blink = 0;
-  int localFg = 7, localBg = 0;  // current local colours (PC numbers)
-  int savedColumn = 0, savedRow = 0;
   bool afterModemEnter = false;  // the caller's last byte was CR
+  // A caller's byte read while looking for the rest of an escape sequence
+  // that turned out not to belong to it: the next byte read.
+  std::optional<unsigned char> heldModemByte;
 };
 
 // The current caller.

@@ -25,6 +25,9 @@ class Console {
   // The caller is on the door's standard input and output: the terminal view
   // and the local keyboard go away for good; the model stays in memory.
   virtual void detach() = 0;
+  // Standard output is known not to be the caller's line: a view held back
+  // until then may start.
+  virtual void attach() = 0;
 };
 
 }  // namespace qubix

@@ -18,6 +18,14 @@ class FileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A wait for a lock that another node holds, given up because the run is
+// being ended (a signal came): nothing was changed, and the run ends as the
+// signal asks rather than through the error path.
+class LockWaitEnded : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Held while a shared file is read, changed and written; released when
 // destroyed. Never held across a key wait.
 class FileLock {
@@ -31,14 +39,17 @@ class Files {
   // A regular file of that name exists and can be opened for reading.
   virtual bool exists(const std::string& name) = 0;
   // The whole file, or nullopt when it does not exist. FileError on a read
-  // error.
+  // error, and for anything that is not a regular file (a folder, a FIFO, a
+  // device): every operation refuses those without waiting on them.
   virtual std::optional<std::string> readFile(const std::string& name) = 0;
   // A file named by a path as the sysop wrote it in the node configuration
   // (the drop file): absolute, or relative to the door folder, its last part
   // matched without regard to case. nullopt when missing; FileError on a read
   // error.
   virtual std::optional<std::string> readPath(const std::string& path) = 0;
-  // Replaces the file whole: a new file renamed over the old one.
+  // Replaces the file whole: a new file renamed over the old one. A symbolic
+  // link stays: its target is replaced, in the target's folder, keeping its
+  // mode.
   virtual void writeFile(const std::string& name, const std::string& bytes) = 0;
   // Record n (from 1) of length len; zero bytes at or past the end, a short
   // last record completed with zero bytes. A missing file is created empty
@@ -50,7 +61,8 @@ class Files {
                            const std::string& bytes) = 0;
   // Number of whole or partial records of length len; 0 for a missing file.
   virtual long recordCount(const std::string& name, int len) = 0;
-  // An exclusive advisory lock for a read-modify-write of that file.
+  // An exclusive advisory lock for a read-modify-write of that file. Waits
+  // while another node holds it; LockWaitEnded when the run is being ended.
   virtual std::unique_ptr<FileLock> lock(const std::string& name) = 0;
 };
 

@@ -8,7 +8,7 @@
 namespace qubix {
 
 struct LinkSettings {
-  int port = 0;           // 0: no modem link
+  int port = 0;           // below 1: no modem link, nothing opened
   int irq = 0;            // in: IRQ; out: FOSSIL answer (0x1954 = success)
   int dataBits = 8;
   int parity = 0;         // 0 none, 1 odd, 2 even
@@ -34,6 +34,9 @@ class Link {
   virtual void setAbortMode(int mode) = 0;
   // Descriptor to sleep on for input; -1 when closed.
   virtual int inputFd() const = 0;
+  // The device is the door's standard input and output: the word STDIO (any
+  // case), or the very terminal that standard input or output is.
+  virtual bool onStandardIo(const std::string& device) const = 0;
 };
 
 }  // namespace qubix

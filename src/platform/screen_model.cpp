@@ -33,6 +33,7 @@ void ScreenModel::setBackground(int bg) { bg_ = bg & 7; }
 void ScreenModel::clearRows(int first, int last) {
   first = std::max(first, 1);
   last = std::min(last, kScreenRows);
+  ++counts.clears;
   for (int r = first; r <= last; ++r)
     for (int c = 1; c <= kScreenColumns; ++c) cells_[(r - 1) * kScreenColumns + c - 1] = Cell{};
   dirty = true;
@@ -51,6 +52,7 @@ void ScreenModel::advance() {
   if (column_ < kScreenColumns) {
     ++column_;
   } else {
+    ++counts.wrapsAt80;
     column_ = 1;
     newLine();
   }
@@ -65,6 +67,7 @@ void ScreenModel::newLine() {
     ++row_;
     return;
   }
+  ++counts.scrolls;
   std::copy(cells_.begin() + kScreenColumns, cells_.begin() + kTextRows * kScreenColumns,
             cells_.begin());
   std::fill(cells_.begin() + (kTextRows - 1) * kScreenColumns,

@@ -59,6 +59,13 @@ class ScreenModel {
   // Raised whenever a cell or the cursor changes; the view clears it.
   bool dirty = true;
 
+  // What happened to the screen, counted for the screen checks: scrolls of
+  // the text area, characters drawn in column 80 (each wraps the cursor),
+  // and clears.
+  struct Counts {
+    int scrolls = 0, wrapsAt80 = 0, clears = 0;
+  } counts;
+
  private:
   void advance();
   void newLine();

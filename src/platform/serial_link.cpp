@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,13 +16,6 @@
 namespace qubix {
 namespace serial {
 namespace {
-
-std::string trimmed(const std::string& text) {
-  size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return "";
-  size_t last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
 
 struct SpeedCode {
   std::int32_t bits;
@@ -46,14 +40,31 @@ speed_t speedCode(std::int32_t bits) {
 
 }  // namespace
 
+std::string trimmedDevice(const std::string& text) {
+  constexpr const char* kSpace = " \t\r\n\v\f";
+  size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string::npos) return "";
+  size_t last = text.find_last_not_of(kSpace);
+  return text.substr(first, last - first + 1);
+}
+
+bool isTerminalOf(const std::string& path, int fd) {
+  if (path.empty() || path.find('\0') != std::string::npos || ::isatty(fd) != 1) return false;
+  struct stat named {}, actual {};
+  if (::stat(path.c_str(), &named) != 0 || !S_ISCHR(named.st_mode)) return false;
+  // /dev/tty stands for the controlling terminal, whichever that is.
+  if (named.st_rdev == makedev(5, 0)) return ::tcgetsid(fd) != -1;
+  return ::fstat(fd, &actual) == 0 && S_ISCHR(actual.st_mode) && actual.st_rdev == named.st_rdev;
+}
+
 std::string devicePath(const LinkSettings& settings) {
-  std::string device = trimmed(settings.device);
+  std::string device = trimmedDevice(settings.device);
   if (!device.empty()) return device;
   return "/dev/ttyS" + std::to_string(std::max(settings.port, 1) - 1);
 }
 
 bool isStdio(const std::string& device) {
-  std::string word = trimmed(device);
+  std::string word = trimmedDevice(device);
   if (word.size() != 5) return false;
   for (char& ch : word) ch = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
   return word == "STDIO";
@@ -154,9 +165,10 @@ bool SerialLink::openLink(LinkSettings& settings) {
   abortMode_ = 0;
   input_.clear();
   inputHead_ = 0;
-  // Port 0: no modem link; every other operation does nothing.
-  if (settings.port == 0) return true;
-  bool opened = serial::isStdio(settings.device) ? openStdio(settings) : openDevice(settings);
+  // No modem link below port 1: nothing is opened and every other operation
+  // does nothing.
+  if (settings.port <= 0) return true;
+  bool opened = onStandardIo(settings.device) ? openStdio(settings) : openDevice(settings);
   if (settings.fossil != 1) return opened;
   // The driver's answer to its initialisation: the run ends on anything but
   // 1954h, so a link that did not come up is not kept.
@@ -164,6 +176,11 @@ bool SerialLink::openLink(LinkSettings& settings) {
   settings.irq = good ? 0x1954 : 0;
   if (!good) closeLink();
   return true;
+}
+
+bool SerialLink::onStandardIo(const std::string& device) const {
+  std::string path = serial::trimmedDevice(device);
+  return serial::isStdio(path) || serial::isTerminalOf(path, 0) || serial::isTerminalOf(path, 1);
 }
 
 bool SerialLink::openDevice(LinkSettings& settings) {

@@ -35,6 +35,7 @@ class SerialLink : public Link {
   bool carrierLost() override;
   void setAbortMode(int mode) override { abortMode_ = mode; }
   int inputFd() const override { return inFd_; }
+  bool onStandardIo(const std::string& device) const override;
 
   bool isOpen() const { return inFd_ >= 0; }
   // The device path in use ("STDIO" for standard input and output).
@@ -89,6 +90,11 @@ namespace serial {
 std::string devicePath(const LinkSettings& settings);
 // The device names standard input and output ("STDIO" in any case).
 bool isStdio(const std::string& device);
+// The device at path is the terminal that fd is on (/dev/tty: fd's terminal
+// is the door's controlling terminal).
+bool isTerminalOf(const std::string& path, int fd);
+// Blanks, tabs and line ends around a device name dropped.
+std::string trimmedDevice(const std::string& text);
 // A speed that a FOSSIL driver accepts (0 keeps the port's speed).
 bool fossilSpeed(std::int32_t speed);
 struct Flow {

@@ -344,13 +344,17 @@ constexpr int kEscapeDelayMs = 40;
 
 }  // namespace
 
-TerminalConsole::TerminalConsole(int inFd, int outFd)
-    : inFd_(inFd), outFd_(outFd), outTty_(::isatty(outFd) == 1), inTty_(::isatty(inFd) == 1) {}
+TerminalConsole::TerminalConsole(int inFd, int outFd, ViewStart start)
+    : inFd_(inFd),
+      outFd_(outFd),
+      outTty_(::isatty(outFd) == 1),
+      inTty_(::isatty(inFd) == 1),
+      held_(start == ViewStart::OnAttach) {}
 
 TerminalConsole::~TerminalConsole() { restore(); }
 
 bool TerminalConsole::eligible() const {
-  return outTty_ && !detached_ && !finished_ && !startFailed_;
+  return outTty_ && !held_ && !detached_ && !finished_ && !startFailed_;
 }
 
 bool TerminalConsole::keysLive() const { return eligible() && inTty_ && !keyboardGone_; }

@@ -22,8 +22,11 @@ class ViewPainter;
 
 class TerminalConsole : public Console {
  public:
+  // When the view may first be drawn: at once, or only after attach() (while
+  // outFd may still turn out to be the caller's line).
+  enum class ViewStart { AtOnce, OnAttach };
   // The sysop's terminal: keys from inFd, the view on outFd.
-  explicit TerminalConsole(int inFd = 0, int outFd = 1);
+  explicit TerminalConsole(int inFd = 0, int outFd = 1, ViewStart start = ViewStart::AtOnce);
   ~TerminalConsole() override;
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;
@@ -34,6 +37,7 @@ class TerminalConsole : public Console {
   void refresh() override;
   void restore() override;
   void detach() override;
+  void attach() override { held_ = false; }
 
   bool viewActive() const { return screen_ != nullptr; }
 
@@ -49,6 +53,7 @@ class TerminalConsole : public Console {
   int inFd_, outFd_;
   bool outTty_, inTty_;
   bool detached_ = false;
+  bool held_ = false;         // no view, no keys until attach()
   bool finished_ = false;     // restored: the view never comes back
   bool startFailed_ = false;
   bool keyboardGone_ = false; // the sysop's terminal hung up

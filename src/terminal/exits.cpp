@@ -75,12 +75,18 @@ void hangUp(Run& run) {
   throw RunEnd{0, "hangup", ""};
 }
 
-void errorPath(Run& run) {
-  writeLocal(run, run.session.errorContext + "\r");
+void errorPath(Run& run, const std::string& cause) {
+  const std::string& context = run.session.errorContext;
+  writeLocal(run, context + "\r");
   run.session.tick = TickState::Off;
   if (run.session.linkInUse) run.io.link.closeLink();
   run.session.linkInUse = false;
-  throw RunEnd{1, "error", run.session.errorContext};
+  // The sysop reading the BBS's log needs a reason even when the local line
+  // is empty.
+  std::string message = context;
+  if (message.find_first_not_of(' ') == std::string::npos)
+    message = cause.empty() ? std::string("A step failed that set no error context") : cause;
+  throw RunEnd{1, "error", message};
 }
 
 void failWith(Run& run, const std::string& message) {
@@ -141,8 +147,12 @@ RunEnd runGuarded(Run& run, const std::function<void()>& body) {
   try {
     try {
       body();
-    } catch (const FileError&) {
-      errorPath(run);
+    } catch (const FileError& e) {
+      errorPath(run, e.what());
+    } catch (const LockWaitEnded&) {
+      // A signal ended a wait for another node's lock: nothing was changed,
+      // and the run ends the way the signal asks at a safe point.
+      hangUp(run);
     }
   } catch (const RunEnd& end) {
     return end;

@@ -22,8 +22,10 @@ void computeEndTime(Run& run);
 void timeTick(Run& run);
 // The hang-up exit: exit status 0.
 [[noreturn]] void hangUp(Run& run);
-// The error path: shows the error context locally, exit status 1.
-[[noreturn]] void errorPath(Run& run);
+// The error path: shows the error context locally, exit status 1. cause is
+// the failing operation's own account; standard error gets it when no
+// context was set, so that it always says what failed.
+[[noreturn]] void errorPath(Run& run, const std::string& cause = "");
 // A forced failure: the context becomes the message, then the error path.
 [[noreturn]] void failWith(Run& run, const std::string& message);
 // Closes the link when in use and ends the run with the given status.
@@ -38,7 +40,7 @@ void installTick(Run& run);
 void releaseTicks(Run& run);
 
 // Runs a piece of the door the way main does: a FileError takes the error
-// path. Returns how the run ended; status -1 and why "returned" when the body
+// path, a lock wait ended by a signal the hang-up exit. Returns how the run ended; status -1 and why "returned" when the body
 // simply returned.
 RunEnd runGuarded(Run& run, const std::function<void()>& body);
 

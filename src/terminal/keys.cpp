@@ -2,8 +2,10 @@
 
 #include <optional>
 
+#include "core/ansi_interpreter.h"
 #include "terminal/exits.h"
 #include "terminal/multitasker.h"
+#include "terminal/escape_sequence.h"
 #include "terminal/idle_window.h"
 #include "terminal/output.h"
 
@@ -16,8 +18,12 @@ const std::string kBreakInText = kLineEnd + kLineEnd +
                                  "`%     Doctor Vantor `$has broken in to `%chat `$with you!" +
                                  kLineEnd + kLineEnd;
 
+constexpr unsigned char kEscape = 27;
+// A sequence longer than any key is still swallowed whole; only this much of
+// it is kept in the key.
+constexpr size_t kLongestSequence = 32;
+
 bool carrierGone(Run& run) { return run.session.linkInUse && run.io.link.carrierLost(); }
-bool modemWaiting(Run& run) { return run.session.linkInUse && run.io.link.dataWaiting(); }
 
 // What one pass of the key wait read.
 struct Pass {
@@ -25,6 +31,38 @@ struct Pass {
   bool local = false;  // the key came from the sysop's keyboard
   bool chatEnded = false;
 };
+
+// The rest of a caller's escape sequence, after its ESC, read as one key. A
+// byte that cannot continue the sequence is held for the next read; an ESC
+// that nothing follows within the gap is the Escape key. The wait goes on
+// only as long as the bytes keep coming, and a flood of them still meets the
+// idle limit.
+std::string readSequence(Run& run) {
+  IdleWindow idle(run, false);
+  EscapeSequence sequence;
+  sequence.start();
+  std::string key(1, static_cast<char>(kEscape));
+  double deadline = run.io.clock.monotonic() + kSequenceGap;
+  for (;;) {
+    pollingStep(run);
+    if (idle.expired()) hangUp(run);
+    if (carrierGone(run)) hangUp(run);
+    if (run.io.link.dataWaiting()) {
+      std::uint8_t byte = run.io.link.readByte();
+      EscapeSequence::Step step = sequence.feed(byte);
+      if (step == EscapeSequence::Step::Outside) {
+        run.term.heldModemByte = byte;
+        return key;
+      }
+      if (key.size() < kLongestSequence) key += static_cast<char>(byte);
+      if (step == EscapeSequence::Step::Complete) return key;
+      deadline = run.io.clock.monotonic() + kSequenceGap;
+      continue;
+    }
+    if (run.io.clock.monotonic() >= deadline) return key;
+    waitForInput(run, deadline);
+  }
+}
 
 // Waits until either side has a key, watching the carrier and the idle
 // limit, and handles the break-in key. A modem byte wins over a local key
@@ -50,6 +88,7 @@ Pass readPass(Run& run) {
       if (carrierGone(run)) hangUp(run);
       if (modemWaiting(run)) {
         std::optional<unsigned char> byte = readModemByte(run);
+        if (byte == kEscape) return Pass{readSequence(run)};
         if (byte) return Pass{std::string(1, static_cast<char>(*byte))};
         if (!local) continue;
       }
@@ -69,6 +108,13 @@ void chatKey(Run& run, const Pass& pass) {
   const std::string& key = pass.key;
   auto code = static_cast<unsigned char>(key[0]);
   bool single = key.size() == 1;
+  // A tab whose stop lies at or past column 78 starts the new line instead of
+  // moving there: its block cursor would stand in column 80, where the local
+  // console wraps at once and the caller's terminal does not.
+  if (key == "\t" && nextTabStop(run.io.console.screen().column()) >= 78) {
+    sendText(run, " " + kLineEnd + kBlockCursor);
+    return;
+  }
   if (single && ((code >= 32 && code <= 127) || code == 9)) {
     sendText(run, key);
     sendText(run, kBlockCursor);
@@ -96,8 +142,22 @@ std::string waitKey(Run& run) {
   }
 }
 
+bool isSequenceKey(const std::string& key) {
+  return key.size() > 1 && static_cast<unsigned char>(key[0]) == kEscape;
+}
+
+bool modemWaiting(Run& run) {
+  return run.session.linkInUse && (run.term.heldModemByte || run.io.link.dataWaiting());
+}
+
 std::optional<unsigned char> readModemByte(Run& run) {
-  std::uint8_t byte = run.io.link.readByte();
+  std::uint8_t byte = 0;
+  if (run.term.heldModemByte) {
+    byte = *run.term.heldModemByte;
+    run.term.heldModemByte.reset();
+  } else {
+    byte = run.io.link.readByte();
+  }
   bool enterTail = run.term.afterModemEnter && (byte == '\n' || byte == '\0');
   run.term.afterModemEnter = byte == '\r';
   if (enterTail) return std::nullopt;
@@ -106,6 +166,11 @@ std::optional<unsigned char> readModemByte(Run& run) {
 
 void flushInput(Run& run) {
   for (int i = 0; i < 15; ++i) run.io.console.readKey();
+  purgeModemInput(run);
+}
+
+void purgeModemInput(Run& run) {
+  run.term.heldModemByte.reset();
   if (run.session.linkInUse) run.io.link.purgeInput();
 }
 

@@ -8,11 +8,20 @@
 
 namespace qubix {
 
+// A caller's cursor or function key (an escape sequence) comes back as one
+// key: ESC and the bytes after it. A lone ESC is the Escape key.
 std::string waitKey(Run& run);
 void flushInput(Run& run);
+// True for the key of a caller's escape sequence, which no menu answers.
+bool isSequenceKey(const std::string& key);
+
+// A byte from the caller is waiting (the link is in use).
+bool modemWaiting(Run& run);
 // Reads one byte from the caller. A telnet client sends Enter as CR LF or
 // CR NUL: the LF or NUL after a CR is part of that key and is dropped
 // (nullopt), so that it does not answer the next key wait.
 std::optional<unsigned char> readModemByte(Run& run);
+// Throws away what the caller has typed ahead.
+void purgeModemInput(Run& run);
 
 }  // namespace qubix

@@ -4,6 +4,7 @@
 
 #include "terminal/exits.h"
 #include "terminal/multitasker.h"
+#include "terminal/escape_sequence.h"
 #include "terminal/idle_window.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
@@ -15,7 +16,6 @@ const std::string kBlockCursor = "\xDE\b";
 constexpr unsigned char kEnter = 13, kBackspace = 8, kDelete = 127, kEscape = 27;
 
 bool carrierGone(Run& run) { return run.session.linkInUse && run.io.link.carrierLost(); }
-bool modemWaiting(Run& run) { return run.session.linkInUse && run.io.link.dataWaiting(); }
 
 // A character that may be stored and echoed: ASCII, and the code page 437
 // glyphs except those that a terminal in 8-bit mode takes for the start of a
@@ -30,23 +30,27 @@ bool printable(unsigned char ch) {
 }
 
 // The line being typed, fed one key at a time. Escape sequences (a caller's
-// cursor and function keys) are swallowed whole as far as they arrive in one
-// input, so that nothing of them is stored.
+// cursor and function keys) are swallowed whole, so that nothing of them is
+// stored, also when their bytes come in inputs a few milliseconds apart.
 class LineInput {
  public:
   LineInput(Run& run, int maxLength) : run_(run), max_(maxLength) {}
 
-  // A new input begins: a sequence left unfinished by the last one is over.
-  void beginInput() { escape_ = Escape::None; }
+  // A new input begins at time now. A sequence left unfinished by the
+  // caller's last input goes on only in the caller's next one within the gap.
+  void beginInput(bool caller, double now) {
+    if (!caller || now - lastCallerInput_ > kSequenceGap) escape_.reset();
+  }
+  void endCallerInput(double now) { lastCallerInput_ = now; }
 
   // Handles one byte; true when it ends the line.
   bool feed(unsigned char ch) {
-    if (escape_ != Escape::None && swallow(ch)) return false;
+    if (escape_.feed(ch) != EscapeSequence::Step::Outside) return false;
     if (ch == kEnter) return true;
     if (ch == kBackspace || ch == kDelete) {
       erase();
     } else if (ch == kEscape) {
-      escape_ = Escape::Started;
+      escape_.start();
     } else if (printable(ch)) {
       append(ch);
     }
@@ -56,23 +60,6 @@ class LineInput {
   const std::string& text() const { return text_; }
 
  private:
-  enum class Escape { None, Started, Body };
-
-  // True when the byte belongs to the escape sequence.
-  bool swallow(unsigned char ch) {
-    if (escape_ == Escape::Started) {
-      if (ch == '[' || ch == 'O') {
-        escape_ = Escape::Body;
-        return true;
-      }
-      escape_ = Escape::None;  // a lone Escape: the byte is a key of its own
-      return false;
-    }
-    if (ch >= 0x20 && ch <= 0x3F) return true;  // parameters and intermediates
-    escape_ = Escape::None;
-    return ch >= 0x40 && ch <= 0x7E;  // the final character ends it
-  }
-
   void erase() {
     if (text_.empty()) return;
     sendText(run_, " \b\b \b");
@@ -95,7 +82,8 @@ class LineInput {
   Run& run_;
   int max_;
   std::string text_;
-  Escape escape_ = Escape::None;
+  EscapeSequence escape_;
+  double lastCallerInput_ = 0;
 };
 
 // Waits until either side has input, watching the idle limit and the
@@ -138,12 +126,13 @@ bool feedLocal(LineInput& line, const std::string& key) {
 
 std::string editLine(Run& run, int maxLength) {
   LineInput line(run, maxLength);
-  if (run.session.linkInUse) run.io.link.purgeInput();
+  purgeModemInput(run);
   sendText(run, kBlockCursor);
   for (;;) {
     std::optional<std::string> local = awaitInput(run);
-    line.beginInput();
+    line.beginInput(!local, run.io.clock.monotonic());
     bool ended = local ? feedLocal(line, *local) : feedModem(run, line);
+    if (!local) line.endCallerInput(run.io.clock.monotonic());
     pollingStep(run);
     if (ended) break;
   }

@@ -137,9 +137,9 @@ void runDoor(Run& run, const std::string& tail) {
   try {
     startUp(run, tail);
     mainLoop(run);
-  } catch (const FileError&) {
+  } catch (const FileError& e) {
     // The failing step's error context tells the sysop what went wrong.
-    errorPath(run);
+    errorPath(run, e.what());
   }
 }
 

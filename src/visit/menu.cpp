@@ -104,6 +104,8 @@ std::string askYesNo(Run& run) {
     std::string key = upperCase(waitKey(run));
     if (key == kEscape || key == "N") return "N";
     if (key == "Y") return "Y";
+    // A caller's cursor key showed nothing: there is nothing to take back.
+    if (isSequenceKey(key)) continue;
     sendText(run, kBackspace);
   }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "platform/serial_link.h"
 #include "terminal/exits.h"
 #include "terminal/multitasker.h"
 
@@ -138,6 +139,8 @@ std::string readLocalLine(Run& run) {
 }
 
 void localSessionSteps(Run& run) {
+  // A local session has no caller's line: the sysop's terminal is the view's.
+  run.io.console.attach();
   SessionState& s = run.session;
   s.bbsName = "SYSOP";
   s.limitMinutes = 120;
@@ -223,9 +226,15 @@ void openSession(Run& run) {
   if (config.size() < 6) errorPath(run);
   s.serial.fossil = shortNumber(config[5]);
   s.serial.flowControl = shortNumber(config[3]);
-  // The device of the link: line 7 when present and not blank.
-  std::string device = config.size() > 6 ? trimBlanks(config[6]) : "";
-  if (upperCase(device) == "STDIO") run.io.console.detach();
+  // The device of the link: line 7 when present and not blank. Only now is
+  // it known whether standard output is the caller's line (the word STDIO or
+  // the door's own terminal): the console's view either goes away for good
+  // or may start.
+  std::string device = config.size() > 6 ? serial::trimmedDevice(config[6]) : "";
+  if (run.io.link.onStandardIo(device))
+    run.io.console.detach();
+  else
+    run.io.console.attach();
 
   for (int k = 1; k <= 5; ++k) {
     s.errorContext = "LINKTO L:" + std::to_string(k);

@@ -120,6 +120,27 @@ class VisitTest(unittest.TestCase):
         self.assertIn(b"Roadie", scores)
         self.assertEqual(visit.quit(), 0)
 
+    def test_caller_cursor_keys_change_nothing_at_the_menu_or_in_a_room(self):
+        door = self.door(name="Arrow Keys")
+        visit = Visit(self, door)
+        visit.opening()
+        visit.sign_up("Arrows")
+        menu = door.caller.text()
+        for sequence in ("\x1b[A", "\x1bOA", "\x1b[1;5A"):
+            visit.key(sequence)  # not About, whose key is A
+        self.assertEqual(door.caller.text(), menu)
+        visit.key("B")
+        visit.key("A")
+        visit.key("4")
+        room = door.caller.text()
+        for sequence in ("\x1b[C", "\x1b[D", "\x1bOP", "\x1b[15~"):
+            visit.key(sequence)
+        self.assertIsNone(door.proc.poll(), "the game goes on")
+        self.assertEqual(door.caller.text(), room)
+        visit.key("4")  # give up, back to the menu
+        door.settle(quiet=2.2)
+        self.assertEqual(visit.quit(), 0)
+
     def test_returning_caller_never_sees_the_sign_up(self):
         first = self.door(name="Wile Coyote")
         visit = Visit(self, first, check_screens=False)
@@ -305,6 +326,12 @@ class SysopChatTest(unittest.TestCase):
             wire = bytes(door.caller.received)
             self.assertIn(b"\x1b[1;31;40mH", wire)
             self.assertIn(b"\x1b[1;32;40mH", wire)
+            compare_screens(self, door)
+            # Tabs from both sides, and a tab near the end of a line: both
+            # screens move to the same tab stops and wrap on the same line.
+            door.key("\tab")
+            door.sysop_key(b"\tcd\r")
+            door.key("e" * 70 + "\t\tf")
             compare_screens(self, door)
             door.sysop_key(b"\x14")
             self.assertEqual(visit.quit(), 0)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/ansi_interpreter.h"
 #include "fuzz/fuzz_support.h"
 #include "terminal/local_ansi.h"
 
@@ -64,6 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The stream is shown in up to four pieces, as several sends would.
   const size_t pieces = 1 + (flags >> 6);
   const size_t step = (stream.size() + pieces - 1) / pieces;
+  // What the interpreter alone makes of the same pieces: the display around
+  // it adds nothing to the screen while no cut stops it.
+  ScreenModel alone = screen;
+  AnsiState aloneState = run.term;
+  std::string aloneReplies;
+  for (size_t from = 0; from < stream.size(); from += step)
+    aloneReplies += interpretAnsi(stream.substr(from, step), alone, aloneState);
   RunEnd end = door.finish([&] {
     for (size_t from = 0; from < stream.size(); from += step) {
       displayLocal(run, stream.substr(from, step));
@@ -84,5 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(run.term.localBg >= 0 && run.term.localBg <= 7);
   if (!remote) FUZZ_CHECK(door.link.sent.empty());
   if (!cutArmed) FUZZ_CHECK(repliesWellFormed(door.link.sent));
+  if (!cutArmed) {
+    for (int row = 1; row <= kScreenRows; ++row)
+      for (int column = 1; column <= kScreenColumns; ++column)
+        FUZZ_CHECK(alone.at(column, row) == screen.at(column, row));
+    FUZZ_CHECK(alone.column() == screen.column() && alone.row() == screen.row());
+    FUZZ_CHECK(door.link.sent == (remote ? aloneReplies : ""));
+  }
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "support/fakes.h"
 
+#include <cctype>
+
 namespace qubix::test {
 
 void FakeClock::waitUntil(const std::vector<int>&, double deadline) {
@@ -38,11 +40,17 @@ void FakeConsole::typeExtended(int scanCode, std::optional<double> at) {
 
 bool FakeLink::openLink(LinkSettings& settings) {
   lastSettings = settings;
-  if (settings.port == 0) return true;
+  if (settings.port <= 0) return true;
   if (!openResult) return false;
   if (settings.fossil == 1) settings.irq = fossilAnswer;
   opened = true;
   return true;
+}
+
+bool FakeLink::onStandardIo(const std::string& device) const {
+  std::string word = device;
+  for (char& ch : word) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return word == "STDIO" || standardIoTerminals.count(device) > 0;
 }
 
 void FakeLink::closeLink() {

@@ -64,7 +64,9 @@ class FakeConsole : public Console {
   void refresh() override { ++refreshes; }
   void restore() override { ++restores; }
   void detach() override { detached = true; }
+  void attach() override { attached = true; }
   bool detached = false;
+  bool attached = false;
 
   // Keys typed at the local keyboard, at fake time at (default: now).
   void type(const std::string& key, std::optional<double> at = {});
@@ -102,6 +104,9 @@ class FakeLink : public Link {
   bool carrierLost() override;
   void setAbortMode(int mode) override { abortMode = mode; }
   int inputFd() const override { return -1; }
+  // The word STDIO, or a path listed in standardIoTerminals.
+  bool onStandardIo(const std::string& device) const override;
+  std::set<std::string> standardIoTerminals;
 
   // Bytes that arrive from the caller at fake time at (default: now).
   void receive(const std::string& bytes, std::optional<double> at = {});

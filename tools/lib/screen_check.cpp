@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/colour_codes.h"
 #include "platform/files.h"
-#include "terminal/output.h"
 
 namespace qubix::screens {
 namespace {
@@ -20,26 +20,11 @@ bool isCommand(const std::string& line) {
   return c == "%ESC" || c == "%CLS" || c == "%KEY";
 }
 
-// The numbers of an ANSI parameter text; an empty one counts as 0.
-std::vector<int> numbers(const std::string& params) {
-  std::vector<int> out;
-  int value = 0;
-  bool any = false;
-  for (char c : params) {
-    if (c >= '0' && c <= '9') {
-      value = std::min(value * 10 + (c - '0'), 9999);
-      any = true;
-    } else if (c == ';') {
-      out.push_back(value);
-      value = 0;
-      any = false;
-    }
-  }
-  if (any || !out.empty() || params.empty()) out.push_back(value);
-  return out;
-}
+// The mark of a cell no output has touched: no screen line holds a NUL, and
+// a drawn cell never blinks on black with a black foreground and a NUL.
+constexpr Cell kUntouched{0, 0, true, 0};
 
-constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+bool blank(const Cell& cell) { return (cell.ch == ' ' || cell.ch == 0) && cell.bg == 0; }
 
 }  // namespace
 
@@ -72,144 +57,176 @@ const LibraryScreen* findScreen(const std::vector<LibraryScreen>& library, const
   return nullptr;
 }
 
-std::string expandColourCodes(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '`') {
-      out += text[i];
-    } else if (i + 1 < text.size()) {
-      out += colourSequence(colourCodeNumber(text[i + 1]), 0);
-      ++i;
-    }
-  }
-  return out;
+Grid::Grid() {
+  shown_.counts = {};
+  forgetDrawn();
 }
 
-void Grid::clear() {
-  for (GridCell& c : cells_) c = GridCell{};
-  column_ = row_ = 1;
+void Grid::forgetDrawn() {
+  for (int r = 1; r <= kTextRows; ++r)
+    for (int c = 1; c <= kScreenColumns; ++c) drawn_.at(c, r) = kUntouched;
+  drawn_.moveTo(shown_.column(), shown_.row());
+  drawn_.setForeground(shown_.foreground());
+  drawn_.setBackground(shown_.background());
+  drawnState_ = shownState_;
+  shown_.counts = {};
+  keyWaits_ = 0;
+}
+
+bool Grid::drawn(int column, int row) const { return !(drawn_.at(column, row) == kUntouched); }
+
+void Grid::send(const std::string& text) {
+  std::string out = expandColourCodes(text);
+  interpretAnsi(out, shown_, shownState_);
+  interpretAnsi(out, drawn_, drawnState_);
+}
+
+void Grid::clearScreen() {
+  send("\x1b[2J");
+  send("\x1b[1;1H");
+  setColours(7, 0);
+}
+
+void Grid::mark(const Area& area) {
+  for (int r = area.r1; r <= area.r2; ++r) {
+    moveTo(area.c1, r);
+    send(std::string(static_cast<size_t>(area.c2 - area.c1 + 1), '#'));
+  }
 }
 
 void Grid::moveTo(int column, int row) {
-  column_ = std::clamp(column, 1, 80);
-  row_ = std::clamp(row, 1, 24);
+  column = std::clamp(column, 1, kScreenColumns);
+  row = std::clamp(row, 1, kTextRows);
+  shown_.moveTo(column, row);
+  drawn_.moveTo(column, row);
 }
 
-void Grid::newLine() {
-  column_ = 1;
-  if (row_ < 24) {
-    ++row_;
-    return;
-  }
-  scrolled = true;
-  std::copy(cells_.begin() + 80, cells_.end(), cells_.begin());
-  std::fill(cells_.end() - 80, cells_.end(), GridCell{});
+void Grid::setColours(int fg, int bg) {
+  applyColours(shown_, shownState_, fg, bg);
+  applyColours(drawn_, drawnState_, fg, bg);
 }
 
-void Grid::draw(std::uint8_t ch) {
-  GridCell& c = cells_[index(column_, row_)];
-  c.ch = ch;
-  c.fg = static_cast<std::uint8_t>(fg_);
-  c.bg = static_cast<std::uint8_t>(bg_);
-  c.drawn = true;
-  if (column_ == 80) {
-    drewColumn80 = true;
-    newLine();
-  } else {
-    ++column_;
-  }
-}
-
-void Grid::sequence(const std::string& params, char final) {
-  std::vector<int> n = numbers(params);
-  int first = n.empty() ? 0 : n[0];
-  switch (final) {
-    case 'm':  // SGR
-      for (int p : n) {
-        if (p == 0) bold_ = 0, ansiFg_ = 37, ansiBg_ = 40;
-        else if (p == 1) bold_ = 1;
-        else if (p >= 30 && p <= 37) ansiFg_ = p;
-        else if (p >= 40 && p <= 47) ansiBg_ = p;
-      }
-      fg_ = kAnsiToPc[ansiFg_ - 30] + 8 * bold_;
-      bg_ = kAnsiToPc[ansiBg_ - 40];
-      break;
-    case 'H': case 'h': case 'F': case 'f':  // CUP
-      moveTo(n.size() > 1 ? n[1] : 1, first);
-      break;
-    case 'A': moveTo(column_, row_ - std::max(first, 1)); break;  // CUU
-    case 'B': moveTo(column_, row_ + std::max(first, 1)); break;  // CUD
-    case 'C': moveTo(column_ + std::max(first, 1), row_); break;  // CUF
-    case 'D': moveTo(column_ - std::max(first, 1), row_); break;  // CUB
-    case 'J':  // ED: the whole text area
-      clear();
-      ++clears;
-      break;
-    case 'K':  // EL: to column 79, column 80 is never written
-      for (int c = column_; c < 80; ++c) cells_[index(c, row_)] = GridCell{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_), true};
-      break;
-    case 's': savedColumn_ = column_, savedRow_ = row_; break;
-    case 'u': moveTo(savedColumn_, savedRow_); break;
-    default: break;
-  }
-}
-
-void Grid::send(const std::string& text) {
-  bool inEscape = false;
-  std::string params;
-  for (unsigned char ch : expandColourCodes(text)) {
-    if (ch == 10) continue;
-    if (ch == 27) {
-      inEscape = true;
-      params.clear();
-      continue;
-    }
-    if (inEscape) {
-      if (std::isalpha(ch)) {
-        std::string p = !params.empty() && params[0] == '[' ? params.substr(1) : params;
-        sequence(p, static_cast<char>(ch));
-        inEscape = false;
-      } else {
-        params += static_cast<char>(ch);
-      }
-      continue;
-    }
-    if (ch == 13) newLine();
-    else if (ch == 8) column_ = std::max(1, column_ - 1);
-    else if (ch == 7) continue;
-    else draw(ch);
-  }
-}
-
-void Grid::play(const LibraryScreen& screen) {
+void Grid::play(const LibraryScreen& screen, bool untilKeyWait) {
   for (const std::string& line : screen.lines) {
     std::string c = upper4(line);
-    if (c == "%CLS" || c == "%KEY") {
-      keyWaits += c == "%KEY";
-      ++clears;
-      clear();
-      continue;
+    if (c == "%KEY") {
+      if (untilKeyWait) return;
+      ++keyWaits_;
+      clearScreen();  // the key it waits for is echoed, then cleared away
+    } else if (c == "%CLS") {
+      clearScreen();
+    } else {
+      send(line + "\r\n");
     }
-    send(line + "\r\n");
   }
 }
 
-std::string Grid::rowText(int row) const {
-  std::string out;
-  for (int c = 1; c <= 80; ++c) out += static_cast<char>(at(c, row).ch);
-  return out;
+const std::vector<ShownOver>& screensShownOver() {
+  // The places the door writes to on its screens.
+  const Area board{5, 3, 44, 14}, setTitle{6, 16, 79, 16}, score{12, 21, 21, 21},
+      levelRoom{28, 21, 32, 21}, moveKey{76, 21, 76, 21}, lostPanel{19, 6, 60, 15};
+  const Area menuKey{1, 23, 1, 23}, answer{1, 23, 1, 23};
+  const Area roomTitle{1, 8, 79, 8}, level{53, 9, 56, 9}, roomKey{55, 23, 55, 23};
+  const Area setTitles{5, 9, 79, 20}, setKey{60, 22, 60, 22};
+  const Area titleText{2, 8, 79, 18}, aliases{5, 13, 74, 22};
+  const Area wallLines{6, 6, 75, 20}, wallPrompts{1, 24, 79, 24};
+  const Before menu{"the menu", {"QX9.ANS"}, {menuKey}};
+  const Before play{"a room in play", {"QX2.ANS"}, {board, setTitle, score, levelRoom, moveKey}};
+  static const std::vector<ShownOver> table = {
+      // The menu: the reset question over it, the menu again when it is
+      // answered N, the instructions from I.
+      {"QX10.ANS", {menu}},
+      {"QX9.ANS", {{"the reset question", {"QX9.ANS", "QX10.ANS"}, {answer}}}},
+      {"I1.ANS", {menu, play}},
+      // Play: the solved room, and the place won whenever a game ends.
+      {"QX7.ANS", {play}},
+      {"QX15.ANS",
+       {play,
+        {"a lost room", {"QX2.ANS"}, {board, setTitle, score, levelRoom, lostPanel}},
+        {"the room chooser", {"QX4.ANS"}, {roomTitle, level, roomKey}},
+        {"the zone-set chooser", {"QX3.ANS"}, {setTitles, setKey}},
+        {"a completed zone set", {"QX16.ANS"}, {}}}},
+      // The title and the sign-up under it.
+      {"T2.Ans", {{"the title", {"QX8.ANS"}, {titleText}}}},
+      {"QX6.ANS", {{"the title head", {"QX8.ANS"}, {}}}},
+      {"SCREEN2.ANS", {{"the page before", {"SCREEN1.ANS"}, {answer}}}},
+      {"SCREEN3.ANS", {{"the page before", {"SCREEN2.ANS"}, {answer}}}},
+      {"SCREEN4.ANS", {{"the page before", {"SCREEN3.ANS"}, {answer}}}},
+      // The player list, page after page; the wall, drawn again after a line.
+      {"QX11.ANS",
+       {{"the title head", {"QX8.ANS"}, {}},
+        {"a full page of players", {"QX8.ANS", "QX11.ANS"}, {aliases}}}},
+      {"QX13.ANS",
+       {{"the wall's head", {"QX12.ANS"}, {}},
+        {"the wall with its lines", {"QX12.ANS", "QX13.ANS"}, {wallLines, wallPrompts}}}},
+  };
+  return table;
+}
+
+bool buildBefore(const std::vector<LibraryScreen>& library, const Before& before, Grid& grid) {
+  grid.clearScreen();
+  for (const std::string& name : before.screens) {
+    const LibraryScreen* s = findScreen(library, name);
+    if (!s) return false;
+    grid.play(*s);
+  }
+  int column = grid.column(), row = grid.row();
+  for (const Area& a : before.writes) grid.mark(a);
+  grid.moveTo(column, row);
+  return true;
+}
+
+Leftovers leftFromBefore(const Grid& before, const LibraryScreen& screen) {
+  Grid g = before;
+  g.forgetDrawn();
+  g.play(screen, true);
+  int c1 = kScreenColumns + 1, r1 = kTextRows + 1, c2 = 0, r2 = 0;
+  for (int r = 1; r <= kTextRows; ++r)
+    for (int c = 1; c <= kScreenColumns; ++c)
+      if (g.drawn(c, r)) {
+        c1 = std::min(c1, c);
+        c2 = std::max(c2, c);
+        r1 = std::min(r1, r);
+        r2 = std::max(r2, r);
+      }
+  Leftovers left;
+  for (int r = r1; r <= r2; ++r)
+    for (int c = c1; c <= c2; ++c)
+      if (!g.drawn(c, r) && !blank(g.at(c, r)) && left.count++ == 0) {
+        left.column = c;
+        left.row = r;
+      }
+  return left;
+}
+
+std::vector<std::string> checkShownOver(const std::vector<LibraryScreen>& library) {
+  std::vector<std::string> problems;
+  for (const ShownOver& over : screensShownOver()) {
+    const LibraryScreen* s = findScreen(library, over.screen);
+    if (!s) continue;  // a missing screen is told apart
+    for (const Before& before : over.befores) {
+      Grid grid;
+      if (!buildBefore(library, before, grid)) continue;
+      Leftovers left = leftFromBefore(grid, *s);
+      if (left.count == 0) continue;
+      problems.push_back(over.screen + " over " + before.what + " leaves " + std::to_string(left.count) +
+                         " cells of it, the first at column " + std::to_string(left.column) +
+                         ", row " + std::to_string(left.row));
+    }
+  }
+  return problems;
 }
 
 std::string gridAsAnsi(const Grid& grid) {
   static const int pcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   std::string out = "\x1b[0m";
-  for (int r = 1; r <= 24; ++r) {
+  for (int r = 1; r <= kTextRows; ++r) {
     int last = 0;
-    for (int c = 1; c <= 79; ++c)
+    for (int c = 1; c <= kScreenColumns - 1; ++c)
       if (grid.at(c, r).ch != ' ' || grid.at(c, r).bg != 0) last = c;
     int fg = -1, bg = -1;
     for (int c = 1; c <= last; ++c) {
-      const GridCell& cell = grid.at(c, r);
+      const Cell& cell = grid.at(c, r);
       if (cell.fg != fg || cell.bg != bg) {
         fg = cell.fg;
         bg = cell.bg;

@@ -1,15 +1,18 @@
 #pragma once
-// Reading a screen library and playing a screen onto an 80 x 24 grid the way
-// the door's local display shows it: colour codes expanded, CR starting the
-// next line, LF ignored, and the ANSI cursor, colour and erase sequences.
-// What it records tells whether a screen fits: a character drawn in column
-// 80 (the cursor wraps), a line end on row 24 (the screen scrolls, and the
-// status line on row 25 would be pushed), and which cells were drawn.
+// Reading a screen library and playing its screens the way the door shows
+// them: each line as one output through the door's own colour-code expansion
+// and ANSI interpretation onto the door's screen model, %CLS and %KEY as the
+// door's clear. What it records tells whether a screen fits: a character
+// drawn in column 80 (the cursor wraps), a line end on row 24 (the screen
+// scrolls, and the status line on row 25 would be pushed), which cells were
+// drawn, and, for a screen the door shows over another without clearing,
+// which cells it relies on but leaves as they were.
 
-#include <array>
-#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "core/ansi_interpreter.h"
+#include "platform/screen_model.h"
 
 namespace qubix::screens {
 
@@ -23,49 +26,79 @@ struct LibraryScreen {
 std::vector<LibraryScreen> readLibrary(const std::string& bytes);
 const LibraryScreen* findScreen(const std::vector<LibraryScreen>& library, const std::string& name);
 
-struct GridCell {
-  std::uint8_t ch = ' ';
-  std::uint8_t fg = 7, bg = 0;
-  bool drawn = false;
+struct Area {
+  int c1, r1, c2, r2;
 };
 
+// The text area as the door's local display shows it. Beside the picture it
+// keeps a second model, played alike, whose cells start as a mark no output
+// can draw: a cell that has lost the mark was drawn or cleared.
 class Grid {
  public:
-  Grid() { clear(); }
-  // Plays one screen: its lines each followed by CR LF, its commands.
-  void play(const LibraryScreen& screen);
-  // Plays text as sendText would hand it to the local display.
+  Grid();
+  // Plays one screen as the door's showScreen does; with untilKeyWait it
+  // stops at the first %KEY line, where the caller first looks at it.
+  void play(const LibraryScreen& screen, bool untilKeyWait = false);
+  // One output, as sendText hands it to the local display.
   void send(const std::string& text);
+  // The door's clearScreen, as the local display sees it.
+  void clearScreen();
+  // Fills an area with a mark, as the door's own writes fill its places.
+  void mark(const Area& area);
   void moveTo(int column, int row);
-  void setColours(int fg, int bg) { fg_ = fg; bg_ = bg; }
+  void setColours(int fg, int bg);
+  // From here on, drawn() and the counts below tell only what comes after
+  // this call.
+  void forgetDrawn();
 
-  const GridCell& at(int column, int row) const { return cells_[index(column, row)]; }
-  int column() const { return column_; }
-  int row() const { return row_; }
-  std::string rowText(int row) const;
+  const Cell& at(int column, int row) const { return shown_.at(column, row); }
+  bool drawn(int column, int row) const;
+  int column() const { return shown_.column(); }
+  int row() const { return shown_.row(); }
+  std::string rowText(int row) const { return shown_.rowText(row); }
 
-  bool scrolled = false;      // a line end or wrap on row 24
-  bool drewColumn80 = false;  // a character in column 80
-  int clears = 0;             // ESC[J and %CLS
-  int keyWaits = 0;           // %KEY lines
+  bool scrolled() const { return shown_.counts.scrolls > 0; }  // a line end or wrap on row 24
+  bool drewColumn80() const { return shown_.counts.wrapsAt80 > 0; }
+  int clears() const { return shown_.counts.clears; }  // ESC[J and the door's clears
+  int keyWaits() const { return keyWaits_; }            // %KEY lines
 
  private:
-  static size_t index(int column, int row) { return static_cast<size_t>((row - 1) * 80 + column - 1); }
-  void clear();
-  void newLine();
-  void draw(std::uint8_t ch);
-  void sequence(const std::string& params, char final);
-
-  std::array<GridCell, 80 * 24> cells_{};
-  int column_ = 1, row_ = 1;
-  int fg_ = 7, bg_ = 0;
-  int bold_ = 0, ansiFg_ = 37, ansiBg_ = 40;
-  int savedColumn_ = 1, savedRow_ = 1;
+  ScreenModel shown_, drawn_;
+  AnsiState shownState_, drawnState_;
+  int keyWaits_ = 0;
 };
 
-// The PC colour (0..15) of a colour code character, and the expansion of
-// colour codes into ANSI colour sequences, both as the door does it.
-std::string expandColourCodes(const std::string& text);
+// A screen the door shows without clearing first, and the screens (each
+// with the door's writes on it) that it can be shown over.
+struct Before {
+  std::string what;
+  std::vector<std::string> screens;  // shown in turn after a clear
+  std::vector<Area> writes;          // the places the door then writes to
+};
+struct ShownOver {
+  std::string screen;
+  std::vector<Before> befores;
+};
+// Every such screen of the door, from its menus, play, sign-up, wall and
+// scores.
+const std::vector<ShownOver>& screensShownOver();
+
+// The screen before, as a Grid; false when a screen it names is missing.
+bool buildBefore(const std::vector<LibraryScreen>& library, const Before& before, Grid& grid);
+
+// The cells that screen, shown over before, relies on but leaves from
+// before: within the rectangle of what it draws until the caller first looks
+// at it (its first %KEY, or its end), a cell it neither draws nor clears
+// while something other than a blank stands there.
+struct Leftovers {
+  int count = 0;
+  int column = 0, row = 0;  // the first, row by row
+};
+Leftovers leftFromBefore(const Grid& before, const LibraryScreen& screen);
+
+// One line per screen shown over another that leaves cells from before;
+// empty when there is none.
+std::vector<std::string> checkShownOver(const std::vector<LibraryScreen>& library);
 
 // The grid as ANSI art: each row's cells with their colours, for a renderer
 // of ANSI art such as ansilove.
