@@ -13,8 +13,8 @@
 #include "platform/system_clock.h"
 #include "platform/system_signals.h"
 #include "platform/terminal_console.h"
-#include "visit/command_line.h"
 #include "terminal/exits.h"
+#include "visit/command_line.h"
 #include "visit/main_flow.h"
 
 namespace {

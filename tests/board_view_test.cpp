@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "game/room_file.h"
 #include "core/rules.h"
+#include "game/room_file.h"
 #include "support/test_door.h"
 #include "terminal/output.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "terminal/multitasker.h"
 #include "support/test_door.h"
+#include "terminal/multitasker.h"
 
 namespace qubix::test {
 namespace {

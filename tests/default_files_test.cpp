@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "records/player_file.h"
-#include "terminal/exits.h"
 #include "support/test_door.h"
+#include "terminal/exits.h"
 
 namespace qubix {
 namespace {

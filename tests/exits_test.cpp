@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "terminal/multitasker.h"
 #include "support/test_door.h"
 #include "terminal/local_ansi.h"
+#include "terminal/multitasker.h"
 #include "terminal/output.h"
 
 namespace qubix::test {

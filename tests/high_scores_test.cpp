@@ -3,6 +3,7 @@
 // pending, short, damaged and unreadable tables, and the table view.
 
 #include "records/high_scores.h"
+#include "visit/scores.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,8 @@
 #include <vector>
 
 #include "records/default_files.h"
-#include "terminal/exits.h"
 #include "support/test_door.h"
+#include "terminal/exits.h"
 #include "terminal/output.h"
 
 namespace qubix {

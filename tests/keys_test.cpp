@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "terminal/exits.h"
 #include "support/test_door.h"
+#include "terminal/exits.h"
 
 namespace qubix {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "terminal/exits.h"
 #include "support/test_door.h"
+#include "terminal/exits.h"
 #include "terminal/keys.h"
 
 namespace qubix {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "records/default_files.h"
-#include "visit/main_flow.h"
 #include "support/flow_door.h"
 #include "terminal/output.h"
+#include "visit/main_flow.h"
 
 namespace qubix::test {
 namespace {

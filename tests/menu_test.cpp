@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "visit/menu.h"
 #include "game/play.h"
 #include "support/case_names.h"
 #include "support/flow_door.h"
 #include "terminal/output.h"
+#include "visit/menu.h"
 
 namespace qubix::test {
 namespace {

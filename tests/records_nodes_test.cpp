@@ -22,11 +22,11 @@
 #include "platform/dir_files.h"
 #include "records/default_files.h"
 #include "records/high_scores.h"
-#include "visit/maintenance.h"
 #include "records/player_file.h"
-#include "terminal/exits.h"
 #include "support/fakes.h"
 #include "support/test_door.h"
+#include "terminal/exits.h"
+#include "visit/maintenance.h"
 
 namespace qubix {
 namespace {

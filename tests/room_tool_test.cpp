@@ -11,8 +11,8 @@
 #include <set>
 #include <sstream>
 
-#include "game/room_file.h"
 #include "core/rules.h"
+#include "game/room_file.h"
 #include "room_maker.h"
 #include "room_solver.h"
 #include "support/test_door.h"

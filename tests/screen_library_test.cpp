@@ -8,8 +8,8 @@
 #include <ostream>
 #include <string>
 
-#include "terminal/exits.h"
 #include "support/test_door.h"
+#include "terminal/exits.h"
 
 namespace qubix {
 namespace {

@@ -19,12 +19,12 @@
 #include "platform/dir_files.h"
 #include "platform/serial_link.h"
 #include "platform/system_clock.h"
-#include "terminal/exits.h"
-#include "visit/session_link.h"
 #include "support/fakes.h"
 #include "support/test_door.h"
+#include "terminal/exits.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
+#include "visit/session_link.h"
 
 namespace qubix {
 namespace {

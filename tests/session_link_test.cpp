@@ -11,8 +11,8 @@
 #include <optional>
 #include <sstream>
 
-#include "terminal/exits.h"
 #include "support/test_door.h"
+#include "terminal/exits.h"
 
 // Node configurations are written with designated initializers that name
 // only the lines a case changes.

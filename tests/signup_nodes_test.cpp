@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "visit/signup.h"
 #include "support/flow_door.h"
 #include "terminal/output.h"
+#include "visit/signup.h"
 
 namespace qubix::test {
 namespace {

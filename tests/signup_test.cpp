@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "visit/signup.h"
 #include "support/case_names.h"
 #include "support/flow_door.h"
 #include "terminal/output.h"
+#include "visit/signup.h"
 
 namespace qubix::test {
 namespace {

@@ -9,8 +9,8 @@
 #include <ostream>
 #include <string>
 
-#include "terminal/exits.h"
 #include "support/test_door.h"
+#include "terminal/exits.h"
 #include "terminal/output.h"
 
 namespace qubix {

@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include "visit/title.h"
 #include "support/flow_door.h"
+#include "visit/title.h"
 
 namespace qubix::test {
 namespace {

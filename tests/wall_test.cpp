@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "visit/wall.h"
 #include "support/flow_door.h"
 #include "terminal/output.h"
+#include "visit/wall.h"
 
 namespace qubix::test {
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "core/text.h"
 #include "core/room_data.h"
 #include "core/rules.h"
+#include "core/text.h"
 #include "platform/files.h"
 #include "room_maker.h"
 #include "room_solver.h"

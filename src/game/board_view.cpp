@@ -3,9 +3,9 @@
 #include <array>
 #include <limits>
 
+#include "core/rules.h"
 #include "game/play.h"
 #include "game/room_file.h"
-#include "core/rules.h"
 #include "records/high_scores.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"

@@ -3,10 +3,10 @@
 #include <limits>
 #include <string>
 
+#include "core/rules.h"
 #include "core/text.h"
 #include "game/board_view.h"
 #include "game/room_file.h"
-#include "core/rules.h"
 #include "records/high_scores.h"
 #include "records/player_file.h"
 #include "terminal/exits.h"

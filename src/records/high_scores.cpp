@@ -8,8 +8,8 @@
 
 #include "records/record_file.h"
 #include "terminal/exits.h"
-#include "terminal/multitasker.h"
 #include "terminal/keys.h"
+#include "terminal/multitasker.h"
 #include "terminal/output.h"
 #include "terminal/screen_library.h"
 #include "terminal/status_line.h"
@@ -114,21 +114,6 @@ void recordScore(Run& run) {
   sendText(run, std::to_string(place));
   pauseKeepingKeys(run, kPlaceShownSeconds);
   setColour(run, 7, 0, 0);
-}
-
-void showScores(Run& run) {
-  ScoreTable table = loadScores(run);
-  clearScreen(run);
-  showScreen(run, kLibrary, "QX14.ANS");
-  for (int k = 1; k <= scores::kRows; ++k) {
-    std::int32_t score = table.scores[static_cast<size_t>(k - 1)];
-    moveCursor(run, 40, k + 2);
-    sendText(run, "`3" + table.names[static_cast<size_t>(k - 1)]);
-    moveCursor(run, 67, k + 2);
-    sendText(run, "`3" + std::string(score < 0 ? "" : " ") + std::to_string(score));
-  }
-  flushInput(run);
-  waitKey(run);
 }
 
 }  // namespace qubix

@@ -29,7 +29,5 @@ int placeScore(ScoreTable& table, std::int32_t score, const std::string& name);
 // Offers player.score under player.alias; a score that places is saved and
 // its place shown for two seconds, keys typed meanwhile staying pending.
 void recordScore(Run& run);
-// Shows the whole table and waits for a key.
-void showScores(Run& run);
 
 }  // namespace qubix

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "core/run.h"
 #include "platform/files.h"
 #include "terminal/exits.h"
-#include "core/run.h"
 
 namespace qubix {
 

@@ -42,8 +42,8 @@
 
 #include <string>
 
-#include "core/text.h"
 #include "core/run.h"
+#include "core/text.h"
 
 namespace qubix {
 

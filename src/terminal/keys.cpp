@@ -3,10 +3,10 @@
 #include <optional>
 
 #include "core/ansi_interpreter.h"
-#include "terminal/exits.h"
-#include "terminal/multitasker.h"
 #include "terminal/escape_sequence.h"
+#include "terminal/exits.h"
 #include "terminal/idle_window.h"
+#include "terminal/multitasker.h"
 #include "terminal/output.h"
 
 namespace qubix {

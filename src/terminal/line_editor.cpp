@@ -2,11 +2,11 @@
 
 #include <optional>
 
-#include "terminal/exits.h"
-#include "terminal/multitasker.h"
 #include "terminal/escape_sequence.h"
+#include "terminal/exits.h"
 #include "terminal/idle_window.h"
 #include "terminal/keys.h"
+#include "terminal/multitasker.h"
 #include "terminal/output.h"
 
 namespace qubix {

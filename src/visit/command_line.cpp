@@ -5,8 +5,8 @@
 
 #include "core/text.h"
 #include "terminal/exits.h"
-#include "terminal/multitasker.h"
 #include "terminal/local_ansi.h"
+#include "terminal/multitasker.h"
 
 namespace qubix {
 namespace {

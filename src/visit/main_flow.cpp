@@ -4,19 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "visit/menu.h"
 #include "game/play.h"
 #include "game/room_file.h"
 #include "records/default_files.h"
 #include "records/high_scores.h"
-#include "visit/maintenance.h"
 #include "records/player_file.h"
 #include "records/record_file.h"
+#include "terminal/exits.h"
+#include "visit/command_line.h"
+#include "visit/maintenance.h"
+#include "visit/menu.h"
+#include "visit/session_link.h"
 #include "visit/signup.h"
 #include "visit/title.h"
-#include "visit/command_line.h"
-#include "terminal/exits.h"
-#include "visit/session_link.h"
 
 namespace qubix {
 namespace {

@@ -5,12 +5,13 @@
 #include "game/play.h"
 #include "records/high_scores.h"
 #include "records/record_file.h"
-#include "visit/wall.h"
 #include "terminal/exits.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
 #include "terminal/screen_library.h"
 #include "terminal/status_line.h"
+#include "visit/scores.h"
+#include "visit/wall.h"
 
 namespace qubix {
 namespace {

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "visit/menu.h"
 #include "records/player_file.h"
 #include "records/record_file.h"
 #include "terminal/exits.h"
@@ -11,6 +10,7 @@
 #include "terminal/output.h"
 #include "terminal/screen_library.h"
 #include "terminal/status_line.h"
+#include "visit/menu.h"
 
 namespace qubix {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "terminal/exits.h"
 #include "support/fakes.h"
 #include "support/test_door.h"
+#include "terminal/exits.h"
 
 namespace qubix::fuzz {
 

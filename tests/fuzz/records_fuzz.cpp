@@ -10,12 +10,13 @@
 
 #include "fuzz/fuzz_support.h"
 #include "records/high_scores.h"
-#include "visit/maintenance.h"
 #include "records/player_file.h"
 #include "records/record_file.h"
-#include "visit/wall.h"
-#include "visit/main_flow.h"
 #include "terminal/output.h"
+#include "visit/main_flow.h"
+#include "visit/maintenance.h"
+#include "visit/scores.h"
+#include "visit/wall.h"
 
 using namespace qubix;
 

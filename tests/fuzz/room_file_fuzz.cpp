@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "core/rules.h"
 #include "fuzz/fuzz_support.h"
 #include "game/board_view.h"
 #include "game/room_file.h"
-#include "core/rules.h"
 #include "terminal/status_line.h"
 
 using namespace qubix;

@@ -18,11 +18,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dir_files.h"
-#include "terminal/exits.h"
 #include "core/run.h"
+#include "platform/dir_files.h"
 #include "support/fakes.h"
 #include "support/test_door.h"
+#include "terminal/exits.h"
 
 namespace qubix::test {
 

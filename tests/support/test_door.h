@@ -4,10 +4,10 @@
 #include <functional>
 #include <string>
 
-#include "platform/dir_files.h"
-#include "terminal/exits.h"
 #include "core/run.h"
+#include "platform/dir_files.h"
 #include "support/fakes.h"
+#include "terminal/exits.h"
 
 namespace qubix::test {
 
