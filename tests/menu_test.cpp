@@ -301,35 +301,140 @@ INSTANTIATE_TEST_SUITE_P(
         ChooserCase{"CallerCursorKeys", 3, {"\x1b[A", "\x1b[C", "\x1bOA", "b"}, 2, 1}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST(ChooseZoneSetScreen, TitlesStandInOneColumnFromRowNine) {
+TEST(ChooseZoneSetScreen, UpToTwelveTitlesStandInOneColumnFromRowNine) {
   FlowDoor door;
-  addZoneSets(door, 16);
+  addZoneSets(door, 12);
   door.keys({"a"});
   RunEnd end = door.finish([&] { chooseZoneSet(door.run); });
   ASSERT_EQ(end.why, "returned") << end.message;
   const Picture& p = door.console.keysTaken.at(0).second;
   EXPECT_TRUE(p.shows("[QX3]"));
-  for (int i = 1; i <= 16; ++i) EXPECT_EQ(p.at(9, 8 + i, 6), "Set " + numbered("", i)) << i;
+  for (int i = 1; i <= 12; ++i) EXPECT_EQ(p.at(9, 8 + i, 6), "Set " + numbered("", i)) << i;
 }
 
-TEST(ChooseZoneSetScreen, MoreThanSixteenTitlesStayOnTheScreenWithTheirLetters) {
-  FlowDoor door;
-  addZoneSets(door, 24);
-  door.keys({"a"});
-  RunEnd end = door.finish([&] { chooseZoneSet(door.run); });
-  ASSERT_EQ(end.why, "returned") << end.message;
-  const Picture& p = door.console.keysTaken.at(0).second;
-  for (int i = 1; i <= 24; ++i) {
-    std::string title = "Set " + numbered("", i);
-    std::string letter = std::string(1, static_cast<char>('A' + i - 1)) + ")";
-    bool found = false;
-    for (int row = 9; row <= 21 && !found; ++row) {
-      size_t at = p.row(row).find(title);
-      found = at != std::string::npos && at >= 4 && p.row(row).substr(at - 4, 2) == letter;
+// The chooser on the shipped screen, for the counts where its layout changes.
+// Odd sets have titles far longer than a line of the screen, with colour
+// codes all through them; even sets have short ones.
+std::string chooserTitle(int i) {
+  std::string title = "`3Set " + numbered("", i) + " ";
+  if (i % 2 == 0) return title + "`2short";
+  for (int k = 0; k < 110; ++k) {
+    if (k % 9 == 0) title += k % 2 ? "`#" : "`%";
+    title += static_cast<char>('a' + k % 26);
+  }
+  return title;
+}
+
+// Every set shows at least this much of its title.
+constexpr size_t kLeastShown = 30;
+
+struct ShownScreen {
+  Picture bare;    // the screen with no titles on it
+  Picture listed;  // the screen with the sets' titles, at the key wait
+};
+
+ShownScreen chooserScreen(int sets) {
+  ShownScreen shown;
+  for (int n : {0, sets}) {
+    FlowDoor door;
+    door.dir.write("QX.MOD", readSourceFile("data/QX.MOD"));
+    for (int i = 1; i <= n; ++i)
+      door.run.session.zoneSets.push_back(ZoneSet{chooserTitle(i), numbered("STEM", i) + ".DAT", ""});
+    door.keys({"\x1b"});
+    RunEnd end = door.finish([&] { chooseZoneSet(door.run); });
+    EXPECT_EQ(end.why, "returned") << end.message;
+    (n == 0 ? shown.bare : shown.listed) = door.console.keysTaken.at(0).second;
+  }
+  return shown;
+}
+
+// The box's inside, from its corners on the bare screen.
+struct Inside {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+Inside insideOfBox(const Picture& p) {
+  Inside in;
+  for (int r = 1; r <= 24; ++r) {
+    size_t tl = p.row(r).find('\xda'), br = p.row(r).find('\xd9');
+    if (tl != std::string::npos && in.top == 0) {
+      in.top = r + 1;
+      in.left = static_cast<int>(tl) + 2;
     }
-    EXPECT_TRUE(found) << title << " with " << letter;
+    if (br != std::string::npos) {
+      in.bottom = r - 1;
+      in.right = static_cast<int>(br);
+    }
+  }
+  return in;
+}
+
+class ChooserLayout : public ::testing::TestWithParam<int> {};
+
+TEST_P(ChooserLayout, EveryTitleStandsInsideTheBoxBesideItsLetter) {
+  const int sets = GetParam();
+  ShownScreen s = chooserScreen(sets);
+  Inside box = insideOfBox(s.bare);
+  ASSERT_GT(box.top, 0) << "no box on the chooser's screen";
+  const int promptRow = 22;
+  ASSERT_LT(box.bottom, promptRow);
+  for (int i = 1; i <= sets; ++i) {
+    SCOPED_TRACE("set " + std::to_string(i) + " of " + std::to_string(sets));
+    std::string title = stripColourCodes(chooserTitle(i));
+    std::string head = title.substr(0, 7);  // "Set 07 "
+    int row = 0;
+    size_t at = std::string::npos;
+    for (int r = 1; r <= 24; ++r) {
+      size_t found = s.listed.row(r).find(head);
+      if (found == std::string::npos) continue;
+      EXPECT_EQ(row, 0) << "shown twice";
+      row = r;
+      at = found;
+    }
+    ASSERT_NE(row, 0) << "not shown";
+    const std::string line = s.listed.row(row);
+    size_t length = 0;
+    while (at + length < line.size() && length < title.size() && line[at + length] == title[length]) ++length;
+    int first = static_cast<int>(at) + 1, last = first + static_cast<int>(length) - 1;
+    EXPECT_GE(length, std::min(title.size(), kLeastShown)) << line;
+    if (title.size() <= kLeastShown) {
+      EXPECT_EQ(length, title.size()) << line;
+    }
+    EXPECT_TRUE(at + length >= line.size() || line[at + length] == ' ') << "runs into something: " << line;
+    EXPECT_GE(row, box.top);
+    EXPECT_LE(row, box.bottom);
+    EXPECT_GE(first - 4, box.left);
+    EXPECT_LE(last, box.right);
+    EXPECT_EQ(s.listed.at(first - 4, row, 4), std::string("[") + static_cast<char>('A' + i - 1) + "] ") << line;
+  }
+  // The titles draw over nothing of the screen, and leave the prompt's row
+  // as the screen has it.
+  for (int r = 1; r <= 24; ++r)
+    for (int c = 1; c <= 80; ++c) {
+      char bare = s.bare.row(r)[static_cast<size_t>(c - 1)];
+      if (bare != ' ') {
+        EXPECT_EQ(s.listed.row(r)[static_cast<size_t>(c - 1)], bare) << c << "," << r;
+      }
+    }
+  EXPECT_EQ(s.listed.row(promptRow), s.bare.row(promptRow));
+}
+
+TEST_P(ChooserLayout, EachLetterPicksItsOwnSet) {
+  const int sets = GetParam();
+  for (int k = 1; k <= sets; ++k) {
+    FlowDoor door;
+    addZoneSets(door, sets);
+    std::string letter(1, static_cast<char>((k % 2 ? 'a' : 'A') + k - 1));
+    if (sets < 26) door.keys({std::string(1, static_cast<char>('A' + sets))});  // beyond the table
+    door.keys({letter});
+    RunEnd end = door.finish([&] { chooseZoneSet(door.run); });
+    ASSERT_EQ(end.why, "returned") << end.message;
+    EXPECT_EQ(door.run.game.roomFile, numbered("STEM", k) + ".DAT") << letter;
+    EXPECT_EQ(door.run.player.progressFile, numbered("STEM", k) + ".SAV") << letter;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Counts, ChooserLayout, ::testing::Values(1, 2, 12, 13, 16, 17, 23, 24));
 
 }  // namespace
 }  // namespace qubix::test

@@ -363,7 +363,7 @@ TEST(DefaultZoneSet, TeachesFirstAndGetsHarderLevelByLevel) {
       if (level == 1) {
         EXPECT_LE(a.zones.size(), 5u);
         EXPECT_LE(a.fewestShifts, 2);
-        EXPECT_EQ(a.traps, 0) << "room " << r;
+        EXPECT_LE(a.traps, 1) << "room " << r;
       }
       levels[level].zones += a.zones.size() / 9.0;
       levels[level].shifts += a.fewestShifts / 9.0;
@@ -378,6 +378,57 @@ TEST(DefaultZoneSet, TeachesFirstAndGetsHarderLevelByLevel) {
   }
   EXPECT_GE(levels[10].shifts, 12);
   EXPECT_GE(levels[10].traps, 4);
+}
+
+TEST(DefaultZoneSet, FirstLevelTeachesWithNineDifferentRooms) {
+  RoomSet set = readRoomSet(kDefault);
+  std::set<std::string> touchPatterns;
+  int withTrap = 0, shiftsBefore = 0;
+  for (int r = 1; r <= 9; ++r) {
+    SCOPED_TRACE("room " + std::to_string(r));
+    const Room& room = roomAt(set, 1, r);
+    RoomAnalysis a = analyseRoom(room);
+    ASSERT_TRUE(a.solvable);
+    EXPECT_GE(a.fewestShifts, shiftsBefore) << "a room needs fewer shifts than the one before";
+    shiftsBefore = a.fewestShifts;
+    EXPECT_GE(a.deadEnds, 1) << "no move loses this room";
+    withTrap += a.traps > 0;
+    if (r == 1) {
+      EXPECT_EQ(a.traps, 0) << "the first room sets no trap";
+    }
+    touchPatterns.insert(puzzleShape(room, false));
+    for (int o = 1; o < r; ++o) {
+      const Room& other = roomAt(set, 1, o);
+      EXPECT_NE(layoutShape(room.board), layoutShape(other.board)) << "laid out as room " << o;
+      EXPECT_NE(puzzleShape(room, true), puzzleShape(other, true)) << "the same puzzle as room " << o;
+    }
+  }
+  EXPECT_GE(withTrap, 3) << "rooms with a move that looks right and cannot win";
+  EXPECT_GE(touchPatterns.size(), 5u) << "zones touch in too few different ways";
+}
+
+// The likeness measures that keep the first level's rooms apart.
+TEST(RoomShapes, TellLayoutsAndPuzzlesApart) {
+  const Room stripes = roomOf({".AAABBCCCC.", ".AAABBCCCC."}, "232");
+  struct Case {
+    const char* name;
+    Room room;
+    bool sameLayout, samePuzzle, sameTouches;
+  } cases[] = {
+      {"the same board", stripes, true, true, true},
+      {"stretched and lettered otherwise", roomOf({".CBBBBAA.", ".CBBBBAA.", ".CBBBBAA."}, "232"), true, true, true},
+      {"mirrored", roomOf({".CCCCBBAAA."}, "232"), true, true, true},
+      {"turned: bands the other way", roomOf({".AAAA.", ".BBBB.", ".CCCC."}, "232"), true, true, true},
+      {"other phases", roomOf({".AAABBCCCC."}, "121"), true, false, true},
+      {"a fourth band", roomOf({".AAABBCCDD."}, "2321"), false, false, false},
+      {"a corner cut off", roomOf({".AAABBCCCC.", ".AAABBBBBB."}, "232"), false, true, true},
+      {"all three touching", roomOf({".AAABBBB.", ".CCCCCCC."}, "232"), false, false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(layoutShape(c.room.board) == layoutShape(stripes.board), c.sameLayout) << c.name;
+    EXPECT_EQ(puzzleShape(c.room, true) == puzzleShape(stripes, true), c.samePuzzle) << c.name;
+    EXPECT_EQ(puzzleShape(c.room, false) == puzzleShape(stripes, false), c.sameTouches) << c.name;
+  }
 }
 
 TEST(DefaultZoneSet, BoardsAreDrawnToBeRead) {

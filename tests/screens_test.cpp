@@ -244,7 +244,7 @@ const FreeCase kFree[] = {
     {"QX4.ANS", "the zone-set title", {1, 8, 79, 8}},
     {"QX4.ANS", "the level", {53, 9, 55, 9}},
     {"QX4.ANS", "the room prompt", {55, 23, 58, 23}},
-    {"QX3.ANS", "the zone-set titles", {9, 9, 78, 20}},
+    {"QX3.ANS", "the zone-set letters and titles", {5, 9, 76, 20}},
     {"QX3.ANS", "the zone-set prompt", {60, 22, 62, 22}},
     {"QX8.ANS", "the door's title text", {1, 8, 79, 24}},
     {"QX6.ANS", "the name prompt", {1, 11, 79, 24}},
@@ -326,7 +326,7 @@ TEST(ScreenLibrary, ShowsTheKeysTheDoorAnswersTo) {
       {"QX9.ANS", {"B", "R", "L", "W", "S", "I", "A", "Q"}},
       {"QX2.ANS", {"1", "2", "3", "4", "Esc", "A", "Z", "Score", "Room"}},
       {"QX12.ANS", {"A", "Q", "*"}},
-      {"QX3.ANS", {"A", "B", "C", "L", "Esc"}},
+      {"QX3.ANS", {"Esc"}},  // the door writes the letters beside the titles
       {"QX4.ANS", {"1", "9"}},
       {"QX10.ANS", {"Y/N"}},
   };

@@ -260,8 +260,9 @@ def solved_screen():
 
 
 # --------------------------------------------------------------------------
-# QX3: the zone-set chooser. Titles from column 9 of row 9 on; the key at
-# column 60 of row 22.
+# QX3: the zone-set chooser. The door writes each set's letter and title
+# inside the box, in columns 5-76 of rows 9-20 (one column, or two when there
+# are more than twelve sets); the key at column 60 of row 22.
 def zone_set_screen():
     cv = Canvas()
     logo(cv, 4, 2, shadow=False)
@@ -270,9 +271,7 @@ def zone_set_screen():
     cv.put(42, 4, "and keeps your solved rooms.", 8)
     cv.box(2, 7, 79, 21, 8)
     cv.put(4, 7, " Choose one ", 14)
-    for i in range(12):
-        cv.put(4, 9 + i, chr(65 + i), 8)
-        cv.put(5, 9 + i, "▐", 8)
+    cubes(cv, 59, 21, [2, 3, 4, 5, 6, 1])
     cv.put(21, 22, "Press the letter of a set (Esc: back)", 15)
     cv.put(59, 22, " ", 7)
     return emit(cv, 24)

@@ -24,9 +24,14 @@ const std::string kBackspace = "\b";
 constexpr int kListTop = 13, kListBottom = 22, kListLastRow = 20;
 constexpr int kListFirstColumn = 5, kListColumnStep = 25, kListLastColumn = 50;
 
-// The zone-set chooser lists up to 16 titles in one column from row 9; a
-// longer list is laid out in two columns of twelve with their letters.
-constexpr int kChooserOneColumn = 16, kChooserRows = 12;
+// The zone-set chooser writes each title beside its letter inside the box of
+// its screen, rows 9 to 20: up to twelve in one column with the titles from
+// column 9, more in two columns of half the list each. A title is cut to its
+// column's width, so it never runs into the next column or off the box.
+constexpr int kChooserTop = 9, kChooserRows = 12;
+constexpr int kChooserTitleColumn = 9, kChooserSecondColumn = 46;
+constexpr int kChooserWide = 68, kChooserNarrow = 31;
+constexpr int kChooserLabel = 4;  // "[A] " before the title
 
 // A single letter A..Z (either case): its number from 1, else 0.
 int letterNumber(const std::string& key) {
@@ -35,22 +40,34 @@ int letterNumber(const std::string& key) {
   return ch >= 'A' && ch <= 'Z' ? ch - 'A' + 1 : 0;
 }
 
+// The part of a colour-coded text that shows width characters, its colour
+// codes kept.
+std::string shownPart(const std::string& text, int width) {
+  std::string out;
+  int shown = 0;
+  for (size_t i = 0; i < text.size() && shown < width; ++i) {
+    out += text[i];
+    if (text[i] != '`') {
+      ++shown;
+    } else if (i + 1 < text.size()) {
+      out += text[++i];
+    }
+  }
+  return out;
+}
+
 void showZoneSetTitles(Run& run) {
   const std::vector<ZoneSet>& sets = run.session.zoneSets;
   int count = static_cast<int>(sets.size());
-  for (int i = 1; i <= count; ++i) {
-    const std::string& title = sets[static_cast<size_t>(i - 1)].title;
-    if (count <= kChooserOneColumn) {
-      moveCursor(run, 9, 8 + i);
-      sendText(run, title);
-      continue;
-    }
-    int column = i <= kChooserRows ? 5 : 41;
-    int row = 8 + (i <= kChooserRows ? i : i - kChooserRows);
-    moveCursor(run, column, row);
-    sendText(run, std::string("`%") + static_cast<char>('A' + i - 1) + "`8) `7");
-    moveCursor(run, column + 4, row);
-    sendText(run, title);
+  bool twoColumns = count > kChooserRows;
+  int perColumn = twoColumns ? (count + 1) / 2 : kChooserRows;
+  int width = twoColumns ? kChooserNarrow : kChooserWide;
+  for (int i = 0; i < count; ++i) {
+    int column = i < perColumn ? kChooserTitleColumn : kChooserSecondColumn;
+    int row = kChooserTop + i % perColumn;
+    moveCursor(run, column - kChooserLabel, row);
+    sendText(run, std::string("`8[`%") + static_cast<char>('A' + i) + "`8] `7");
+    sendText(run, shownPart(sets[static_cast<size_t>(i)].title, width));
   }
 }
 

@@ -347,10 +347,63 @@ bool fitsPlan(const RoomAnalysis& a, const LevelPlan& p) {
          a.solutions <= p.maxSolutions;
 }
 
-Candidate makeRoom(Random& rnd, int level, const std::vector<Room>& taken) {
+// The first level's rooms in the order they are made: the first four have
+// no trap, each of the others one (a move that looks right but leaves the
+// room unwinnable). From the fourth on a room may have a fifth zone: there
+// are too few different puzzles of three or four zones to fill the level.
+LevelPlan roomPlan(int level, int room) {
   LevelPlan plan = levelPlan(level);
+  if (level == 1) {
+    bool trap = room >= 4;
+    plan.minTraps = plan.maxTraps = trap ? 1 : 0;
+    plan.maxZones = room >= 3 ? 5 : 4;
+  }
+  return plan;
+}
+
+// True when room repeats the layout or the puzzle of one of others.
+bool repeatsAny(const Room& room, const std::vector<Room>& others) {
+  std::string layout = layoutShape(room.board), puzzle = puzzleShape(room, true);
+  return std::any_of(others.begin(), others.end(), [&](const Room& o) {
+    return layoutShape(o.board) == layout || puzzleShape(o, true) == puzzle;
+  });
+}
+
+// Bands across the board: every row, or every column, holds one zone only.
+bool banded(const std::string& board) {
+  auto oneZoneEach = [&](int lines, int along, auto cell) {
+    for (int i = 0; i < lines; ++i) {
+      int zone = 0;
+      for (int j = 0; j < along; ++j) {
+        int z = zoneNumber(static_cast<unsigned char>(board[static_cast<size_t>(cell(i, j))]));
+        if (z && zone && z != zone) return false;
+        if (z) zone = z;
+      }
+    }
+    return true;
+  };
+  return oneZoneEach(kBoardRows, kBoardColumns, [](int r, int c) { return r * kBoardColumns + c; }) ||
+         oneZoneEach(kBoardColumns, kBoardRows, [](int c, int r) { return r * kBoardColumns + c; });
+}
+
+bool touchesLikeAny(const Room& room, const std::vector<Room>& others) {
+  std::string touches = puzzleShape(room, false);
+  return std::any_of(others.begin(), others.end(), [&](const Room& o) { return puzzleShape(o, false) == touches; });
+}
+
+// classmates: the rooms of a teaching level made so far. A new room repeats
+// none of their layouts or puzzles, is bands across the board only when none
+// of them is, and is taken first when its zones touch in a new way.
+Candidate makeRoom(Random& rnd, int level, const LevelPlan& plan, const std::vector<Room>& taken,
+                   const std::vector<Room>* classmates) {
   std::vector<Candidate> found;
-  for (int attempt = 0; attempt < 200000 && found.size() < (level >= 7 ? 2u : 6u); ++attempt) {
+  bool newTouches = false;
+  auto enough = [&](int attempt) {
+    if (!classmates) return found.size() >= (level >= 7 ? 2u : 6u);
+    if (found.size() >= 6u && newTouches) return true;
+    return !found.empty() && (found.size() >= 40u || attempt >= 4000);
+  };
+  for (int attempt = 0; attempt < 200000 && !enough(attempt); ++attempt) {
     Room room;
     room.board = boardOf(drawBoard(rnd, level, plan));
     if (room.board.empty()) continue;
@@ -365,7 +418,18 @@ Candidate makeRoom(Random& rnd, int level, const std::vector<Room>& taken) {
     int blemish = blemishOf(room, level);
     if (blemish < 0 || !touchesAreVisible(room.board)) continue;
     RoomAnalysis a = analyseRoom(room);
-    if (fitsPlan(a, plan)) found.push_back({room, a, blemish});
+    if (!fitsPlan(a, plan)) continue;
+    if (classmates) {
+      if (repeatsAny(room, *classmates)) continue;
+      if (banded(room.board) && std::any_of(classmates->begin(), classmates->end(), [](const Room& o) { return banded(o.board); }))
+        continue;
+      if (!touchesLikeAny(room, *classmates)) {
+        newTouches = true;
+      } else {
+        blemish += 1000;
+      }
+    }
+    found.push_back({room, a, blemish});
   }
   if (found.empty()) return {};
   return *std::min_element(found.begin(), found.end(),
@@ -381,8 +445,8 @@ int hardness(const RoomAnalysis& a) {
 
 LevelPlan levelPlan(int level) {
   static const LevelPlan plans[] = {
-      {3, 4, 1, 2, 0, 0, 1000},     {4, 5, 2, 3, 0, 1, 1000},   {5, 6, 3, 4, 1, 2, 1000},
-      {6, 8, 4, 6, 1, 3, 100},      {7, 9, 5, 7, 2, 4, 50},     {8, 10, 6, 9, 2, 4, 8},
+      {3, 4, 1, 2, 0, 0, 1000},     {5, 5, 2, 3, 1, 1, 1000},   {5, 6, 3, 4, 1, 2, 1000},
+      {6, 8, 4, 6, 1, 3, 100},      {7, 9, 5, 7, 2, 3, 50},     {8, 10, 6, 9, 3, 4, 8},
       {9, 11, 8, 11, 3, 5, 4},      {10, 12, 9, 13, 4, 6, 3},   {11, 14, 11, 15, 5, 8, 2},
       {13, 16, 13, 18, 6, 16, 1},
   };
@@ -396,9 +460,11 @@ RoomSet makeRoomSet(int levels, std::uint64_t seed) {
   std::vector<Room> taken;
   for (int level = 1; level <= set.levelCount; ++level) {
     std::vector<Candidate> rooms;
+    std::vector<Room> classmates;
     for (int r = 0; r < kRoomsPerLevel; ++r) {
-      Candidate c = makeRoom(rnd, level, taken);
+      Candidate c = makeRoom(rnd, level, roomPlan(level, r), taken, level == 1 ? &classmates : nullptr);
       taken.push_back(c.room);
+      classmates.push_back(c.room);
       rooms.push_back(c);
     }
     std::stable_sort(rooms.begin(), rooms.end(), [](const Candidate& a, const Candidate& b) {
@@ -446,6 +512,95 @@ bool touchesAreVisible(const std::string& board) {
   for (const auto& row : rules)
     if (std::count(row.begin(), row.end(), true) > kTouchSlots) return false;
   return true;
+}
+
+std::string layoutShape(const std::string& board) {
+  using Grid = std::vector<std::vector<int>>;
+  Grid grid;
+  for (int r = 0; r < kBoardRows; ++r) {
+    std::vector<int> row;
+    for (int c = 0; c < kBoardColumns; ++c) {
+      size_t at = static_cast<size_t>(r * kBoardColumns + c);
+      row.push_back(at < board.size() ? zoneNumber(static_cast<unsigned char>(board[at])) : 0);
+    }
+    grid.push_back(row);
+  }
+  auto transposed = [](const Grid& g) {
+    Grid t(g[0].size(), std::vector<int>(g.size()));
+    for (size_t r = 0; r < g.size(); ++r)
+      for (size_t c = 0; c < g[r].size(); ++c) t[c][r] = g[r][c];
+    return t;
+  };
+  // Blank rows round the edge and rows that repeat the one before go, then
+  // the same for the columns (as rows of the transposed grid).
+  auto squeezed = [&](Grid g) {
+    auto blank = [](const std::vector<int>& line) {
+      return std::all_of(line.begin(), line.end(), [](int z) { return z == 0; });
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+      while (!g.empty() && blank(g.back())) g.pop_back();
+      while (!g.empty() && blank(g.front())) g.erase(g.begin());
+      if (g.empty()) return g;
+      g.erase(std::unique(g.begin(), g.end()), g.end());
+      g = transposed(g);
+    }
+    return g;
+  };
+  auto text = [](const Grid& g) {
+    std::array<int, 27> letter{};
+    char next = 'a';
+    std::string out;
+    for (const auto& row : g) {
+      for (int z : row) {
+        if (z && !letter[static_cast<size_t>(z)]) letter[static_cast<size_t>(z)] = next++;
+        out += z ? static_cast<char>(letter[static_cast<size_t>(z)]) : '.';
+      }
+      out += '/';
+    }
+    return out;
+  };
+  Grid g = squeezed(grid);
+  if (g.empty()) return "";
+  std::string best;
+  for (int turn = 0; turn < 8; ++turn) {
+    Grid v = turn & 4 ? transposed(g) : g;
+    if (turn & 1) std::reverse(v.begin(), v.end());
+    if (turn & 2)
+      for (auto& row : v) std::reverse(row.begin(), row.end());
+    std::string t = text(v);
+    if (best.empty() || t < best) best = t;
+  }
+  return best;
+}
+
+std::string puzzleShape(const Room& room, bool withPhases) {
+  GameState game;
+  game.boardText = room.board;
+  game.phaseText = room.phases;
+  buildTouchTable(game);
+  std::array<bool, 27> on{};
+  for (char c : room.board) on[static_cast<size_t>(zoneNumber(static_cast<unsigned char>(c)))] = true;
+  std::vector<int> zones;
+  for (int z = 1; z <= kZones; ++z)
+    if (on[static_cast<size_t>(z)]) zones.push_back(z);
+  if (zones.size() > 8) return "";
+  auto touches = [&](int a, int b) {
+    const auto& list = game.touch[static_cast<size_t>(a)];
+    return std::find(list.begin(), list.end(), b) != list.end();
+  };
+  // The least description over every order of the zones.
+  std::sort(zones.begin(), zones.end());
+  std::string best;
+  do {
+    std::string t;
+    for (int a : zones) {
+      if (withPhases) t += room.phases[static_cast<size_t>(a - 1)];
+      for (int b : zones) t += touches(a, b) ? '1' : '0';
+      t += '/';
+    }
+    if (best.empty() || t < best) best = t;
+  } while (std::next_permutation(zones.begin(), zones.end()));
+  return best;
 }
 
 int filledCells(const std::string& board) {

@@ -34,8 +34,19 @@ struct LevelPlan {
 LevelPlan levelPlan(int level);
 
 // A zone set of levels x 9 rooms, the same for the same seed. Rooms within a
-// level go from the easiest to the hardest.
+// level go from the easiest to the hardest. The first level teaches: each of
+// its rooms has a layout and a puzzle of its own, the easiest have no trap
+// and the later ones one.
 RoomSet makeRoomSet(int levels, std::uint64_t seed);
+
+// The layout of a board's zones, the same for two boards when one is the
+// other stretched (rows or columns repeated), turned, mirrored, or with its
+// zones lettered otherwise.
+std::string layoutShape(const std::string& board);
+// Which zones touch, and with phases their starting phases: the same for two
+// rooms when one is the other with its zones lettered otherwise, however they
+// are drawn. Meant for small rooms: empty for more than eight zones.
+std::string puzzleShape(const Room& room, bool withPhases);
 
 // Board checks that the maker applies, also used by check and the tests.
 // True when every zone shows its letter somewhere on the drawn board.
