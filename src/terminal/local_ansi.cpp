@@ -135,6 +135,8 @@ void placeCursor(Run& run, const std::string& b) {
                                  std::clamp(row, 1, kTextRows));
 }
 
+// CUU, CUD, CUF, CUB: n cells (at least one), stopping at the text area's
+// edges.
 void moveBy(Run& run, char direction, const std::string& b) {
   ScreenModel& screen = run.io.console.screen();
   int n = std::max(numberAt(b, 2), 1);
@@ -148,6 +150,7 @@ void moveBy(Run& run, char direction, const std::string& b) {
   screen.moveTo(column, row);
 }
 
+// CPR to the caller: the cursor's row and column 1, then CR LF.
 void reportCursor(Run& run) {
   if (!run.session.linkInUse) return;
   std::string reply =
@@ -155,6 +158,7 @@ void reportCursor(Run& run) {
   run.io.link.sendString(reply);
 }
 
+// EL: blanks from the cursor up to column 79; the cursor stays.
 void eraseLine(Run& run) {
   ScreenModel& screen = run.io.console.screen();
   int column = screen.column(), row = screen.row();
@@ -166,25 +170,33 @@ void interpret(Run& run, char final, const std::string& b) {
   ScreenModel& screen = run.io.console.screen();
   TerminalState& t = run.term;
   switch (final) {
+    // SGR: colours, bold and blink.
     case 'm':
       selectColours(run, b);
       break;
+    // CUP (H) and HVP (f) place the cursor; F (CPL) and h (SM) are read the
+    // same way, so ESC[?7h puts the cursor on row 7.
     case 'H': case 'h': case 'F': case 'f':
       placeCursor(run, b);
       break;
+    // CUU, CUD, CUF, CUB: up, down, right, left.
     case 'A': case 'B': case 'C': case 'D':
       moveBy(run, final, b);
       break;
+    // DSR: answered with a cursor position report (CPR).
     case 'n':
       reportCursor(run);
       break;
+    // EL: the rest of the row blanked, whatever the parameter.
     case 'K':
       eraseLine(run);
       break;
+    // ED: the text rows cleared and the cursor homed, whatever the parameter.
     case 'J':
       screen.clearRows(1, kTextRows);
       screen.moveTo(1, 1);
       break;
+    // SCOSC and SCORC: the cursor saved and restored.
     case 's':
       t.savedColumn = screen.column();
       t.savedRow = screen.row();
