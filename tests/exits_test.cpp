@@ -23,7 +23,7 @@ class Exits : public ::testing::Test {
   ScreenModel& screen() { return door.screen(); }
   std::string statusTime() { return screen().rowText(25).substr(62, 9); }
 
-  // A session of the given length whose ticks run, as after start-up step 11.
+  // A session of the given length whose ticks run, as once start-up releases them.
   void startSession(int minutes, int seconds = 0, bool ready = true) {
     s().limitMinutes = minutes;
     s().limitSeconds = seconds;

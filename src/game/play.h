@@ -20,7 +20,7 @@ void playRoom(Run& run);
 // Marks the room in play solved in the current level's progress string and
 // writes the caller's progress record.
 void saveSolvedRoom(Run& run);
-// Steps 6.1 to 6.4 of the main loop: levels and rooms until the game ends.
+// A game of the main loop: levels and rooms until the game ends.
 // Returns with the score offered to the high-score table.
 void playGame(Run& run);
 

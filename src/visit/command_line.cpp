@@ -32,7 +32,7 @@ void parseCommandLine(Run& run, const std::string& tail) {
   SessionState& s = run.session;
   TerminalState& t = run.term;
 
-  // Step 1: the values that start-up gives.
+  // The values every run starts from.
   s.statusReady = 0;
   s.sliceCounter = 0;
   s.node = 0;
@@ -43,7 +43,7 @@ void parseCommandLine(Run& run, const std::string& tail) {
   t.blink = 0;
   t.savedColumn = t.savedRow = 0;
 
-  // Step 2: the command line, upper-cased, with two blanks after it.
+  // The command line, upper-cased, with two blanks after it.
   size_t first = tail.find_first_not_of(' ');
   std::string line = first == std::string::npos ? "" : tail.substr(first);
   line = upperCase(line) + "  ";
@@ -51,7 +51,7 @@ void parseCommandLine(Run& run, const std::string& tail) {
   s.localIndicator = positionOf(line, "LOC");
   int n = positionOf(line, "N");
 
-  // Step 3: no node and no local session. Nothing else has happened yet.
+  // No node and no local session. Nothing else has happened yet.
   if (s.localIndicator == 0 && n == 0) {
     ScreenModel& screen = run.io.console.screen();
     screen.clear();
@@ -60,10 +60,11 @@ void parseCommandLine(Run& run, const std::string& tail) {
     throw RunEnd{1, "startup", "Must us a node num"};
   }
 
-  // Step 4: the two characters after the first N ("LOC" alone reads "LO").
+  // The node: the two characters after the first N ("LOC" alone reads "LO").
   s.node = numericValue<std::int16_t>(std::string_view(line).substr(static_cast<size_t>(n), 2));
 
-  // Steps 5 to 7.
+  // SLICE: idle waits give time slices back, to a multitasker looked for
+  // here. The tick is installed, held until start-up releases it.
   s.sliceFlag = positionOf(line, "SLICE") != 0 ? 1 : 0;
   installTick(run);
   if (s.sliceFlag == 1) detectMultitasker(run);

@@ -1,5 +1,5 @@
 #pragma once
-// Start-up steps 1 to 8: the command line, the node number, SLICE, the tick
+// The start of a run: the command line, the node number, SLICE, the tick
 // held and the multitasker check.
 
 #include <string>
