@@ -230,6 +230,8 @@ TEST_F(Play, FindLevel) {
       {"two_levels_done", 3, all(2), 3},
       {"all_three_done", 3, all(3), 0},
       {"count_zero_makes_level_one_last", 0, all(1), 0},
+      {"negative_count_makes_level_one_last", -3, all(1), 0},
+      {"negative_count_still_plays_level_one", -3, noRooms(), 1},
       {"count_one", 1, all(1), 0},
       {"count_above_ten_ends_after_ten", 12, all(10), 0},
       {"count_above_ten_plays_level_ten", 12, all(9), 10},

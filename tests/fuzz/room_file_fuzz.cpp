@@ -30,7 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   RunEnd end = door.finish([&] {
     readLevelCount(run);
-    FUZZ_CHECK(run.game.levelCount >= 0 && run.game.levelCount <= 99);
+    // Two characters with a sign: "-9" to "99"; a count below 1 plays level 1
+    // as the last.
+    FUZZ_CHECK(run.game.levelCount >= -9 && run.game.levelCount <= 99);
     // Rooms are numbered from 1; room 0 would read the header as a board.
     const long rooms = static_cast<long>(size / (2 * kRoomRecord)) + 1;
     for (long room = 1; room <= rooms && room <= 4; ++room) {
