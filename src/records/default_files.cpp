@@ -1,6 +1,7 @@
 #include "records/default_files.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -24,21 +25,15 @@ constexpr const char* kWallSignature = "`$T`6he `$A`6uthor";
 
 struct DefaultScore {
   const char* name;
-  const char* score;
+  std::int32_t score;
 };
 constexpr std::array<DefaultScore, 5> kDefaultScores{{
-    {"`%O`7rin `%V`7elmar", "100"},
-    {"`$Dr. Vantor", "90"},
-    {"`5Nurse Mirel", "80"},
-    {"`5Nurse Bram", "70"},
-    {"`2Grimwald", "60"},
+    {"`%O`7rin `%V`7elmar", 100},
+    {"`$Dr. Vantor", 90},
+    {"`5Nurse Mirel", 80},
+    {"`5Nurse Bram", 70},
+    {"`2Grimwald", 60},
 }};
-
-std::string withZeroFiller(std::string record, Field filler) {
-  record.replace(static_cast<size_t>(filler.offset), static_cast<size_t>(filler.width),
-                 static_cast<size_t>(filler.width), '\0');
-  return record;
-}
 
 // Creates the file under its lock when it is truly missing. A file that is
 // there but cannot be read is an error, never replaced by the default.
@@ -54,12 +49,7 @@ void ensureFile(Run& run, const std::string& name, const std::function<std::stri
 
 std::string defaultWall() {
   std::string bytes;
-  for (const char* message : kWallMessages) {
-    std::string record(wall::kLength, ' ');
-    putField(record, wall::kMessage, message);
-    putField(record, wall::kSignature, kWallSignature);
-    bytes += withZeroFiller(record, wall::kFiller);
-  }
+  for (const char* message : kWallMessages) bytes += wall::encode({message, kWallSignature});
   return bytes;
 }
 
@@ -69,14 +59,10 @@ std::string defaultZoneSetList() {
 
 std::string defaultScores() {
   std::string bytes;
-  for (int n = 0; n < scores::kRows; ++n) {
-    std::string record(scores::kLength, ' ');
-    if (n < static_cast<int>(kDefaultScores.size())) {
-      putField(record, scores::kName, kDefaultScores[static_cast<size_t>(n)].name);
-      putField(record, scores::kScore, kDefaultScores[static_cast<size_t>(n)].score);
-    }
-    bytes += withZeroFiller(record, scores::kFiller);
-  }
+  for (const DefaultScore& row : kDefaultScores) bytes += scores::encode({row.name, row.score});
+  // The rows below hold nothing: neither name nor score.
+  for (size_t n = kDefaultScores.size(); n < scores::kRows; ++n)
+    bytes += blankRecord(scores::kLayout);
   return bytes;
 }
 

@@ -1,6 +1,5 @@
 #include "records/high_scores.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -19,33 +18,21 @@ namespace {
 
 constexpr const char* kLibrary = "QX.MOD";
 constexpr double kPlaceShownSeconds = 2.0;
-// The widest values the 7-character score field can hold.
-constexpr std::int32_t kHighestStored = 9999999;
-constexpr std::int32_t kLowestStored = -999999;
 
 ScoreTable tableOf(const std::string& data) {
   ScoreTable table;
   for (int n = 0; n < scores::kRows; ++n) {
-    std::string record = recordOf(data, n + 1, scores::kLength);
-    table.names[static_cast<size_t>(n)] = trimBlanks(fieldOf(record, scores::kName));
-    table.scores[static_cast<size_t>(n)] = numericValue<std::int32_t>(fieldOf(record, scores::kScore));
+    scores::Row row = scores::decode(recordOf(data, n + 1, scores::kLength));
+    table.names[static_cast<size_t>(n)] = row.name;
+    table.scores[static_cast<size_t>(n)] = row.score;
   }
   return table;
 }
 
 std::string tableBytes(const ScoreTable& table) {
   std::string bytes;
-  for (int n = 0; n < scores::kRows; ++n) {
-    std::int32_t score =
-        std::clamp(table.scores[static_cast<size_t>(n)], kLowestStored, kHighestStored);
-    std::string record(scores::kLength, ' ');
-    putField(record, scores::kName, table.names[static_cast<size_t>(n)]);
-    putField(record, scores::kScore, std::to_string(score));
-    record.replace(static_cast<size_t>(scores::kFiller.offset),
-                   static_cast<size_t>(scores::kFiller.width),
-                   static_cast<size_t>(scores::kFiller.width), '\0');
-    bytes += record;
-  }
+  for (size_t n = 0; n < scores::kRows; ++n)
+    bytes += scores::encode({table.names[n], table.scores[n]});
   return bytes;
 }
 

@@ -37,24 +37,15 @@ std::optional<std::string> claimTodaysEvent(Run& run) {
   return today;
 }
 
-int absenceValue(char digit) {
-  if (digit >= '0' && digit <= '9') return digit - '0';
-  if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
-  if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
-  return 0;
-}
-
 // Frees the progress record of alias in every zone set where the search
 // finds it.
 void retireProgress(Run& run, const std::string& alias) {
-  PlayerState& p = run.player;
-  std::string deleted(progress::kLength, ' ');
-  putField(deleted, progress::kAlias, kDeletedMark);
+  const std::string deleted = progress::encode({kDeletedMark, {}});
   for (const ZoneSet& set : run.session.zoneSets) {
-    p.progressFile = set.progressFile;
-    auto lock = run.io.files.lock(p.progressFile);
-    if (searchProgress(run, readRecordFile(run, p.progressFile, progress::kLength), alias))
-      run.io.files.writeRecord(p.progressFile, p.freeSlot, deleted);
+    auto lock = run.io.files.lock(set.progressFile);
+    progress::Search result =
+        progress::search(readRecordFile(run, set.progressFile, progress::kLength), alias);
+    if (result.found) run.io.files.writeRecord(set.progressFile, result.slot, deleted);
   }
 }
 
@@ -68,22 +59,16 @@ void countEntries(Run& run) {
   long count = recordsIn(data, players::kLength);
   for (long n = 1; n <= count; ++n) {
     std::string record = recordOf(data, n, players::kLength);
-    std::string bbs = fieldText(record, players::kBbsName);
-    std::string alias = fieldText(record, players::kAlias);
-    std::string date = fieldText(record, players::kLastVisit);
-    int absence = absenceValue(record[static_cast<size_t>(players::kAbsence.offset)]) + 1;
-    std::string entry(players::kTextLength, ' ');
-    if (absence < kRetireAt) {
-      putField(entry, players::kBbsName, bbs);
-      putField(entry, players::kAlias, alias);
-      putField(entry, players::kLastVisit, date);
-      putField(entry, players::kAbsence, std::string(1, "0123456789ABCDEF"[absence]));
+    players::Entry entry = players::decode(record);
+    std::string text;
+    if (++entry.absence < kRetireAt) {
+      text = players::encode(entry);
     } else {
-      retireProgress(run, alias);
-      putField(entry, players::kBbsName, kDeletedMark);
+      retireProgress(run, entry.alias);
+      text = players::freedEntry();
     }
-    entry += fieldOf(record, players::kFiller);
-    run.io.files.writeRecord(players::kFile, n, entry);
+    // The whole text is written anew; the filler keeps what it held.
+    run.io.files.writeRecord(players::kFile, n, withFillerOf(players::kLayout, text, record));
   }
 }
 

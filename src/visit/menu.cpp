@@ -147,10 +147,9 @@ void listPlayers(Run& run) {
   for (long n = 1; n <= count; ++n) {
     safePoint(run);
     std::string entry = recordOf(data, n, players::kLength);
-    if (trimBlanks(entry.substr(0, players::kTextLength)).size() < 5) continue;
-    if (markedDeleted(entry)) continue;
+    if (!players::holdsEntry(entry) || markedDeleted(entry)) continue;
     moveCursor(run, column, row);
-    sendText(run, fieldText(entry, players::kAlias));
+    sendText(run, players::decode(entry).alias);
     pageHasEntry = true;
     if (++row > kListBottom) {
       row = kListTop;

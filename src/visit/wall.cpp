@@ -23,11 +23,11 @@ void drawWall(Run& run) {
   showScreen(run, "QX.MOD", "QX13.ANS");
   std::string data = readRecordFile(run, wall::kFile, wall::kLength);
   for (int n = 1; n <= wall::kLines; ++n) {
-    std::string record = recordOf(data, n, wall::kLength);
+    wall::Line line = wall::decode(recordOf(data, n, wall::kLength));
     moveCursor(run, 6, 2 * n + 4);
-    sendText(run, "`%" + fieldOf(record, wall::kMessage));
+    sendText(run, "`%" + line.message);
     moveCursor(run, 56, 2 * n + 4);
-    sendText(run, "`$" + fieldOf(record, wall::kSignature));
+    sendText(run, "`$" + line.signature);
   }
 }
 
@@ -53,12 +53,7 @@ void addWallLine(Run& run, const std::string& message, const std::string& signat
   std::string data = readRecordFile(run, wall::kFile, wall::kLength);
   std::string lines;
   for (int n = 2; n <= wall::kLines; ++n) lines += recordOf(data, n, wall::kLength);
-  std::string line(wall::kLength, ' ');
-  putField(line, wall::kMessage, message);
-  putField(line, wall::kSignature, signature);
-  line.replace(static_cast<size_t>(wall::kFiller.offset), static_cast<size_t>(wall::kFiller.width),
-               static_cast<size_t>(wall::kFiller.width), '\0');
-  lines += line;
+  lines += wall::encode({message, signature});
   // All eight records in one write: a reader never sees a half-scrolled wall.
   run.io.files.writeRecord(wall::kFile, 1, lines);
 }
