@@ -42,4 +42,10 @@ std::string trimBlanks(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
+std::string timeText(int minutes, int seconds) {
+  std::string text = std::to_string(minutes) + ":";
+  if (seconds >= 0 && seconds < 10) text += '0';
+  return text + std::to_string(seconds);
+}
+
 }  // namespace qubix

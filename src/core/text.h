@@ -30,4 +30,8 @@ std::string trimRight(std::string text);
 // Without leading and trailing blanks (0x20 only).
 std::string trimBlanks(std::string_view text);
 
+// A time left as the status line shows it: the minutes, ":", the seconds as
+// two digits ("9:05").
+std::string timeText(int minutes, int seconds);
+
 }  // namespace qubix

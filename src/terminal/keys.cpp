@@ -23,8 +23,6 @@ constexpr unsigned char kEscape = 27;
 // it is kept in the key.
 constexpr size_t kLongestSequence = 32;
 
-bool carrierGone(Run& run) { return run.session.linkInUse && run.io.link.carrierLost(); }
-
 // What one pass of the key wait read.
 struct Pass {
   std::string key;

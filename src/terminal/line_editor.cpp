@@ -15,8 +15,6 @@ namespace {
 const std::string kBlockCursor = "\xDE\b";
 constexpr unsigned char kEnter = 13, kBackspace = 8, kDelete = 127, kEscape = 27;
 
-bool carrierGone(Run& run) { return run.session.linkInUse && run.io.link.carrierLost(); }
-
 // A character that may be stored and echoed: ASCII, and the code page 437
 // glyphs except those that a terminal in 8-bit mode takes for the start of a
 // control sequence (DCS, SOS, CSI, ST, OSC, PM, APC); 255 is telnet's IAC.

@@ -100,9 +100,10 @@ std::int32_t fossilSpeed(std::int32_t reported) {
 
 [[noreturn]] void fossilFailure(Run& run) {
   run.io.console.screen().write(kFossilFailure + "\r");
-  // The device may have been opened before the driver refused: give it back.
-  run.io.link.closeLink();
-  throw RunEnd{1, "startup", kFossilFailure};
+  // The device may have been opened before the driver refused: the end gives
+  // it back.
+  run.session.linkInUse = true;
+  endRun(run, EndReason::StartUpFailure, kFossilFailure);
 }
 
 // One line typed at the local keyboard, echoed, with Backspace; Enter ends
