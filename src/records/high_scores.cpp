@@ -17,7 +17,6 @@
 namespace qubix {
 namespace {
 
-constexpr const char* kLibrary = "QX.MOD";
 constexpr double kPlaceShownSeconds = 2.0;
 // The widest values the 7-character score field can hold.
 constexpr std::int32_t kHighestStored = 9999999;
@@ -108,7 +107,7 @@ void recordScore(Run& run) {
     if (place == 0) return;
     writeTable(run, old, table);
   }
-  showScreen(run, kLibrary, "QX15.ANS");
+  showScreen(run, kScreenLibrary, "QX15.ANS");
   moveCursor(run, 49, 12);
   setColour(run, 14, 1, 0);
   sendText(run, std::to_string(place));

@@ -8,7 +8,7 @@
 namespace qubix {
 namespace {
 
-std::string progressBytes(const std::string& alias, const std::array<std::string, 10>& strings) {
+std::string progressBytes(const std::string& alias, const std::array<std::string, kLevels>& strings) {
   std::string record(progress::kLength, ' ');
   putField(record, progress::kAlias, alias);
   for (int k = 0; k < progress::kLevels; ++k)
@@ -123,7 +123,7 @@ void findProgress(Run& run, const std::string& alias) {
 }
 
 void writeProgress(Run& run, int recordNumber, const std::string& alias,
-                   const std::array<std::string, 10>& strings) {
+                   const std::array<std::string, kLevels>& strings) {
   FileOperation operation(run);
   auto lock = run.io.files.lock(run.player.progressFile);
   run.io.files.writeRecord(run.player.progressFile, recordNumber, progressBytes(alias, strings));
@@ -139,7 +139,7 @@ void clearProgress(Run& run, int recordNumber) {
   if (!freeProgressSlot(record) &&
       upperCase(fieldText(record, progress::kAlias)) != upperCase(run.player.alias))
     return;
-  std::array<std::string, 10> blank;
+  std::array<std::string, kLevels> blank;
   blank.fill(std::string(progress::kStringWidth, ' '));
   run.io.files.writeRecord(file, recordNumber, progressBytes(run.player.alias, blank));
 }

@@ -73,8 +73,8 @@ static_assert(kFiller.offset == kTextLength && kFiller.offset + kFiller.width ==
 namespace progress {
 inline constexpr int kLength = 240;
 inline constexpr Field kAlias{0, 20};
-inline constexpr int kLevels = 10;
-inline constexpr int kStringWidth = 10;
+inline constexpr int kLevels = qubix::kLevels;
+inline constexpr int kStringWidth = kProgressLength;
 inline constexpr int kFirstString = 20;  // offset of level 1's string
 inline constexpr Field kBlanks{120, 120};
 static_assert(kAlias.width == kFirstString);
