@@ -25,12 +25,6 @@ long numericValue(std::string_view text, long lowest, long highest) {
   return std::clamp(negative ? -value : value, lowest, highest);
 }
 
-std::string upperCase(std::string text) {
-  for (char& ch : text)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  return text;
-}
-
 std::string trimRight(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
