@@ -13,7 +13,6 @@ namespace qubix {
 namespace {
 
 constexpr char kBreakIn = 20;  // Ctrl+T on the local keyboard
-const std::string kBlockCursor = "\xDE\b";
 const std::string kBreakInText = kLineEnd + kLineEnd +
                                  "`%     Doctor Vantor `$has broken in to `%chat `$with you!" +
                                  kLineEnd + kLineEnd;

@@ -12,7 +12,6 @@
 namespace qubix {
 namespace {
 
-const std::string kBlockCursor = "\xDE\b";
 constexpr unsigned char kEnter = 13, kBackspace = 8, kDelete = 127, kEscape = 27;
 
 // A character that may be stored and echoed: ASCII, and the code page 437
