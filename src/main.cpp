@@ -4,7 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <exception>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -51,23 +51,5 @@ int main(int argc, char** argv) {
   Run run(Machine{console, link, clock, files, signals});
 
   std::vector<std::string> args(argv + 1, argv + argc);
-  RunEnd end{1, "error", ""};
-  try {
-    end = runGuarded(run, [&] { runDoor(run, commandTail(args)); });
-    if (end.status < 0) end = RunEnd{0, "end", ""};
-  } catch (const std::exception& e) {
-    // Nothing should get here; the caller's line is still given back.
-    end = RunEnd{1, "error", std::string("Qubix stopped: ") + e.what()};
-  } catch (const RunEnd& e) {
-    end = e;
-  }
-  try {
-    if (run.session.linkInUse) link.closeLink();
-    run.session.linkInUse = false;
-    console.refresh();
-  } catch (...) {
-  }
-  console.restore();
-  if (!end.message.empty()) writeError(end.message);
-  return end.status;
+  return runToEnd(run, [&] { runDoor(run, commandTail(args)); }, writeError);
 }

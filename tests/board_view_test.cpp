@@ -54,7 +54,7 @@ class BoardView : public ::testing::Test {
   std::string pass() {
     door.link.takeSent();
     RunEnd end = door.finish([&] { evaluateBoard(door.run); });
-    EXPECT_EQ(end.why, "returned") << end.message;
+    EXPECT_EQ(end.reason, EndReason::Returned) << end.message;
     return door.link.takeSent();
   }
 
@@ -305,7 +305,7 @@ TEST_F(BoardView, FieldsUnderTheBoard) {
 TEST_F(BoardView, BevelFrame) {
   for (int row = 1; row <= 24; ++row)
     for (int column = 1; column <= 80; ++column) door.screen().at(column, row).ch = 'X';
-  ASSERT_EQ(door.finish([&] { drawBevelFrame(door.run, 19, 6, 60, 15); }).why, "returned");
+  ASSERT_EQ(door.finish([&] { drawBevelFrame(door.run, 19, 6, 60, 15); }).reason, EndReason::Returned);
   ScreenModel& s = door.screen();
   auto expectCell = [&](int column, int row, unsigned char ch, int fg) {
     SCOPED_TRACE(std::to_string(column) + "," + std::to_string(row));
@@ -377,7 +377,7 @@ TEST_F(BoardView, LostShowsTheFrameWaitsAndTheLosingShiftOffersTheScore) {
       else
         evaluateBoard(fresh.run);
     });
-    ASSERT_EQ(end.why, "returned") << end.message;
+    ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
     std::string sent = fresh.link.takeSent();
     EXPECT_EQ(fresh.run.game.gameResult, 1);
     EXPECT_EQ(fresh.run.player.score, c.score);
@@ -424,7 +424,7 @@ TEST_F(BoardView, PlayScreenClearsShowsTitleAndBoard) {
   door.run.game.zoneSetTitle = "`$Gold `%Rooms";
   placeRoom(door.run.game, {"", " AB"}, "23");
   door.link.takeSent();
-  ASSERT_EQ(door.finish([&] { drawPlayScreen(door.run); }).why, "returned");
+  ASSERT_EQ(door.finish([&] { drawPlayScreen(door.run); }).reason, EndReason::Returned);
   std::string sent = door.link.takeSent();
   EXPECT_EQ(sent.rfind(colourSequence(7, 0) + "\x1b[2J", 0), 0u) << visible(sent);
   EXPECT_NE(sent.find("PLAY SCREEN"), std::string::npos);
@@ -441,7 +441,7 @@ TEST_F(BoardView, ShiftScoresAndRedraws) {
   door.run.player.score = 100;
   door.link.takeSent();
   buildTouchTable(door.run.game);
-  ASSERT_EQ(door.finish([&] { applyShift(door.run, "a"); }).why, "returned");
+  ASSERT_EQ(door.finish([&] { applyShift(door.run, "a"); }).reason, EndReason::Returned);
   EXPECT_EQ(door.run.player.score, 112);
   EXPECT_EQ(door.run.game.phaseText.substr(0, 2), "22");
   std::string sent = door.link.takeSent();
@@ -455,7 +455,7 @@ TEST_F(BoardView, IgnoredKeysSendNothing) {
   for (const std::string& key : {std::string("B"), std::string("5"), std::string(1, '\0') + "H",
                                  std::string("\x1b"), std::string("Q")}) {
     door.link.takeSent();
-    ASSERT_EQ(door.finish([&] { applyShift(door.run, key); }).why, "returned");
+    ASSERT_EQ(door.finish([&] { applyShift(door.run, key); }).reason, EndReason::Returned);
     EXPECT_EQ(door.link.sent, "") << visible(key);
     EXPECT_EQ(door.run.player.score, 0);
   }
@@ -466,7 +466,7 @@ TEST_F(BoardView, ScoreStopsAtTheLargest32BitValue) {
   placeRoom(door.run.game, {"", " AB"}, "33");
   buildTouchTable(door.run.game);
   door.run.player.score = std::numeric_limits<std::int32_t>::max() - 5;
-  ASSERT_EQ(door.finish([&] { applyShift(door.run, "A"); }).why, "returned");
+  ASSERT_EQ(door.finish([&] { applyShift(door.run, "A"); }).reason, EndReason::Returned);
   EXPECT_EQ(door.run.player.score, std::numeric_limits<std::int32_t>::max());
   EXPECT_EQ(door.screen().rowText(21).substr(11, 10), " 214748364");
 }

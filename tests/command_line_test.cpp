@@ -30,7 +30,7 @@ TEST_P(CommandLine, ReadsTheWords) {
   const LineCase& c = GetParam();
   TestDoor door;
   RunEnd end = door.finish([&] { parseCommandLine(door.run, c.tail); });
-  EXPECT_EQ(end.why, "returned") << c.tail;
+  EXPECT_EQ(end.reason, EndReason::Returned) << c.tail;
   const SessionState& s = door.run.session;
   EXPECT_EQ(s.commandLine, c.commandLine);
   EXPECT_EQ(s.localIndicator, c.localIndicator);

@@ -35,7 +35,7 @@ struct FreshFolder : testing::Test {
       lookupPlayer(door.run, "New Caller", 1);
       ensureDefaultFiles(door.run);
     });
-    ASSERT_EQ(end.why, "returned");
+    ASSERT_EQ(end.reason, EndReason::Returned);
   }
 };
 

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "support/test_door.h"
 #include "terminal/local_ansi.h"
@@ -83,7 +85,7 @@ TEST_F(Exits, CountdownOnRow25InBlueOnCyan) {
   applyLocalColours(door.run, 14, 1);
   screen().moveTo(33, 7);
   for (const char* shown : {"9:59     ", "9:58     ", "9:57     "}) {
-    EXPECT_EQ(second().why, "returned");
+    EXPECT_EQ(second().reason, EndReason::Returned);
     EXPECT_EQ(statusTime(), shown);
     for (int c = 63; c <= 71; ++c) {
       EXPECT_EQ(screen().at(c, 25).fg, 1) << c;
@@ -107,7 +109,7 @@ TEST_F(Exits, FirstTickUnderAMinuteDrawsAndEndsTheRun) {
   s().errorContext = "Error in Intro 1";
   RunEnd end = second();
   EXPECT_EQ(statusTime(), "0:59     ");
-  EXPECT_EQ(end.why, "timeup");
+  EXPECT_EQ(end.reason, EndReason::TimeUp);
   EXPECT_EQ(end.status, 0);
   std::string sent = visible(door.link.sent);
   EXPECT_EQ(sent, "\\e[1;37;40m\\x0D\\x0A\\x0D\\x0AYour time is up...\\x0D\\x0A");
@@ -127,13 +129,13 @@ TEST_F(Exits, NothingDrawnOrEndedBeforeStatusReady) {
   door.connectCaller();
   startSession(0, 0, false);
   std::string before = screen().rowText(25);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(second().why, "returned");
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(second().reason, EndReason::Returned);
   EXPECT_EQ(screen().rowText(25), before);
   EXPECT_EQ(door.link.sent, "");
   EXPECT_EQ(s().leftMinutes, 0);
   EXPECT_EQ(s().leftSeconds, 0) << "the time left is kept up to date";
   s().statusReady = 1;
-  EXPECT_EQ(second().why, "timeup");
+  EXPECT_EQ(second().reason, EndReason::TimeUp);
   EXPECT_EQ(statusTime(), "0:00     ");
 }
 
@@ -151,16 +153,16 @@ TEST_F(Exits, NearMidnightTheRunEndsAt235856) {
   RunEnd end{};
   for (int i = 0; i < 1000; ++i) {
     end = second();
-    if (end.why != "returned") break;
+    if (end.reason != EndReason::Returned) break;
   }
-  EXPECT_EQ(end.why, "timeup");
+  EXPECT_EQ(end.reason, EndReason::TimeUp);
   EXPECT_NEAR(door.clock.timeOfDay(), 23 * 3600 + 58 * 60 + 56, 1.0);
 }
 
 TEST_F(Exits, LateStartEndsAtTheFirstReadyTick) {
   door.clock.startOfDay = 23 * 3600.0 + 59 * 60 + 30;
   startSession(60);
-  EXPECT_EQ(second().why, "timeup");
+  EXPECT_EQ(second().reason, EndReason::TimeUp);
 }
 
 TEST_F(Exits, HeldTicksRememberOneAndReleaseRunsItAtOnce) {
@@ -207,19 +209,19 @@ TEST_F(Exits, DueTickWaitsWhileAFileIsChanged) {
     FileOperation change(door.run);
     {
       FileOperation inner(door.run);
-      EXPECT_EQ(second().why, "returned");
+      EXPECT_EQ(second().reason, EndReason::Returned);
     }
-    EXPECT_EQ(second().why, "returned") << "the outer change still runs";
+    EXPECT_EQ(second().reason, EndReason::Returned) << "the outer change still runs";
     EXPECT_EQ(door.link.sent, "");
   }
   RunEnd end = door.finish([&] { safePoint(door.run); });
-  EXPECT_EQ(end.why, "timeup");
+  EXPECT_EQ(end.reason, EndReason::TimeUp);
 }
 
 TEST_F(Exits, TickNeverRunsWhenOff) {
   startSession(0);
   s().tick = TickState::Off;
-  EXPECT_EQ(second().why, "returned");
+  EXPECT_EQ(second().reason, EndReason::Returned);
   EXPECT_EQ(statusTime(), "         ");
 }
 
@@ -232,7 +234,7 @@ TEST_F(Exits, HangUpBlanksStatusLineAndClosesTheLink) {
   ASSERT_EQ(statusTime(), "9:59     ");
   screen().moveTo(10, 10);
   RunEnd end = door.finish([&] { hangUp(door.run); });
-  EXPECT_EQ(end.why, "hangup");
+  EXPECT_EQ(end.reason, EndReason::HangUp);
   EXPECT_EQ(end.status, 0);
   EXPECT_EQ(screen().rowText(25), std::string(80, ' '));
   EXPECT_EQ(door.link.closes, 1);
@@ -252,7 +254,7 @@ TEST_F(Exits, ErrorPathShowsTheContextLocallyOnly) {
   s().errorContext = "Error reading QUBIX.DAT";
   screen().moveTo(1, 4);
   RunEnd end = door.finish([] { throw FileError("QUBIX.DAT: no such file"); });
-  EXPECT_EQ(end.why, "error");
+  EXPECT_EQ(end.reason, EndReason::Error);
   EXPECT_EQ(end.status, 1);
   EXPECT_EQ(end.message, "Error reading QUBIX.DAT");
   EXPECT_EQ(screen().rowText(4).substr(0, 23), "Error reading QUBIX.DAT");
@@ -311,6 +313,42 @@ TEST_F(Exits, OnlyOneCloseWhenAnExitFollowsAnother) {
   EXPECT_EQ(door.link.closes, 1);
 }
 
+// --- the whole process --------------------------------------------------------
+
+// Every end, a fault of the door's own too, gives the line and the terminal
+// back before standard error gets its line.
+TEST(RunToEnd, EveryEndRestoresTheTerminalBeforeItsLine) {
+  struct Case {
+    const char* name;
+    std::function<void(qubix::Run&)> body;
+    int status;
+    std::vector<std::string> lines;  // standard error
+  };
+  const Case cases[] = {
+      {"UnexpectedException", [](qubix::Run&) { throw std::out_of_range("vector::at"); }, 1,
+       {"Qubix stopped: vector::at"}},
+      {"NotAnException", [](qubix::Run&) { throw 42; }, 1, {"Qubix stopped: an unknown failure"}},
+      {"FileError", [](qubix::Run&) { throw FileError("Cannot read ./QX.MOD"); }, 1, {"Cannot read ./QX.MOD"}},
+      {"HangUp", [](qubix::Run& run) { hangUp(run); }, 0, {}},
+      {"Returned", [](qubix::Run&) {}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDoor door;
+    door.connectCaller();
+    std::vector<std::string> lines;
+    int status = runToEnd(door.run, [&] { c.body(door.run); }, [&](const std::string& line) {
+      EXPECT_EQ(door.console.restores, 1) << "the line comes after the terminal is given back";
+      lines.push_back(line);
+    });
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(door.console.restores, 1);
+    EXPECT_EQ(door.link.closes, 1);
+    EXPECT_FALSE(door.run.session.linkInUse);
+  }
+}
+
 // --- signals at safe points ---------------------------------------------------
 
 class SignalAtSafePoint : public Exits, public ::testing::WithParamInterface<Signal> {};
@@ -321,11 +359,11 @@ TEST_P(SignalAtSafePoint, EndsThroughHangUp) {
   door.signals.next = GetParam();
   {
     FileOperation change(door.run);
-    EXPECT_EQ(door.finish([&] { pollingStep(door.run); }).why, "returned")
+    EXPECT_EQ(door.finish([&] { pollingStep(door.run); }).reason, EndReason::Returned)
         << "no exit inside a file change";
   }
   RunEnd end = door.finish([&] { pollingStep(door.run); });
-  EXPECT_EQ(end.why, "hangup");
+  EXPECT_EQ(end.reason, EndReason::HangUp);
   EXPECT_EQ(end.status, 0);
   EXPECT_EQ(door.link.closes, 1);
 }
@@ -345,14 +383,14 @@ TEST_F(Exits, LockWaitGivenUpForASignalEndsThroughHangUp) {
   door.connectCaller();
   s().errorContext = "Error Checking for New Player";
   RunEnd end = door.finish([] { throw LockWaitEnded("Gave up waiting for .PLAYERS.DAT.lock"); });
-  EXPECT_EQ(end.why, "hangup");
+  EXPECT_EQ(end.reason, EndReason::HangUp);
   EXPECT_EQ(end.status, 0);
   EXPECT_EQ(end.message, "");
   EXPECT_EQ(door.link.closes, 1);
 }
 
 TEST_F(Exits, NoSignalNoEnd) {
-  EXPECT_EQ(door.finish([&] { safePoint(door.run); }).why, "returned");
+  EXPECT_EQ(door.finish([&] { safePoint(door.run); }).reason, EndReason::Returned);
 }
 
 // --- fileExists ----------------------------------------------------------------
@@ -368,7 +406,7 @@ TEST_F(Exits, FileExistsNeverFails) {
                         Case{"ADIR", 0}, Case{"", 0}, Case{"../etc/passwd", 0},
                         Case{std::string("a\0b", 3), 0}, Case{std::string(5000, 'x'), 0}}) {
     RunEnd end = door.finish([&] { EXPECT_EQ(fileExists(door.run, c.name), c.flag) << c.name; });
-    EXPECT_EQ(end.why, "returned") << c.name;
+    EXPECT_EQ(end.reason, EndReason::Returned) << c.name;
     EXPECT_EQ(s().existsFlag, c.flag) << c.name;
   }
   EXPECT_EQ(door.dir.read("Scores.Dat"), "x");

@@ -87,7 +87,7 @@ TEST_P(PlaceTest, EntersBelowEqualScoresAndShowsThePlace) {
   door.dir.write("Scores.Dat", defaultScores());
   std::string before = door.scores();
   RunEnd end = door.offer(c.score);
-  ASSERT_EQ(end.why, "returned");
+  ASSERT_EQ(end.reason, EndReason::Returned);
   EXPECT_EQ(door.run.player.score, c.score) << "the player's score is kept";
 
   std::vector<Row> rows = defaultRows();
@@ -122,7 +122,7 @@ TEST(RecordScore, AFullTablePushesTheLastRowOut) {
   std::vector<Row> rows;
   for (int n = 0; n < 20; ++n) rows.push_back(Row{"P" + std::to_string(n + 1), 1000 - 10 * n});
   door.dir.write("Scores.Dat", tableOf(rows));
-  ASSERT_EQ(door.offer(905).why, "returned");
+  ASSERT_EQ(door.offer(905).reason, EndReason::Returned);
   rows.insert(rows.begin() + 10, Row{"`4Zap`%per", 905});  // below 910, above 900
   rows.pop_back();
   EXPECT_EQ(visible(door.scores()), visible(tableOf(rows)));
@@ -136,9 +136,9 @@ TEST(RecordScore, EqualToTheLastRowIsNotEntered) {
   for (int n = 0; n < 20; ++n) rows.push_back(Row{"P" + std::to_string(n), 500});
   door.dir.write("Scores.Dat", tableOf(rows));
   std::string before = door.scores();
-  ASSERT_EQ(door.offer(500).why, "returned");
+  ASSERT_EQ(door.offer(500).reason, EndReason::Returned);
   EXPECT_EQ(door.scores(), before);
-  ASSERT_EQ(door.offer(501).why, "returned");
+  ASSERT_EQ(door.offer(501).reason, EndReason::Returned);
   rows.insert(rows.begin(), Row{"`4Zap`%per", 501});
   rows.pop_back();
   EXPECT_EQ(door.scores(), tableOf(rows));
@@ -171,7 +171,7 @@ TEST_P(StoredTest, ScoreTextInItsSevenCharacters) {
   Door door;
   std::vector<Row> rows(20, Row{"Low", -1000});
   door.dir.write("Scores.Dat", tableOf(rows));
-  ASSERT_EQ(door.offer(c.score).why, "returned");
+  ASSERT_EQ(door.offer(c.score).reason, EndReason::Returned);
   EXPECT_EQ(door.scores().substr(0, 40), row("`4Zap`%per", c.field));
   EXPECT_EQ(door.scores().substr(40, 40), row("Low", "-1000"));
 }
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoredTest,
 TEST(RecordScore, AShortTableGetsZeroByteRowsAndIsWrittenWhole) {
   Door door;
   door.dir.write("Scores.Dat", row("Ann", "100") + row("Bob", "90") + row("Cy", "80"));
-  ASSERT_EQ(door.offer(5).why, "returned");
+  ASSERT_EQ(door.offer(5).reason, EndReason::Returned);
   std::string after = door.scores();
   ASSERT_EQ(after.size(), 800u);
   EXPECT_EQ(after.substr(0, 160), row("Ann", "100") + row("Bob", "90") + row("Cy", "80") +
@@ -228,7 +228,7 @@ TEST(RecordScore, RowsBeyondTheTwentiethStay) {
   Door door;
   std::string extra = "bytes the sysop appended";
   door.dir.write("Scores.Dat", defaultScores() + extra);
-  ASSERT_EQ(door.offer(65).why, "returned");
+  ASSERT_EQ(door.offer(65).reason, EndReason::Returned);
   std::string after = door.scores();
   ASSERT_EQ(after.size(), 800u + extra.size());
   EXPECT_EQ(after.substr(800), extra);
@@ -256,7 +256,7 @@ TEST(RecordScore, ShowsThePlaceForTwoSecondsAndLeavesKeysPending) {
   door.console.type("a");                 // typed before the offer
   door.link.receive("b", start + 0.5);    // and during the wait
   door.console.type("c", start + 1.5);
-  ASSERT_EQ(door.offer(75).why, "returned");
+  ASSERT_EQ(door.offer(75).reason, EndReason::Returned);
   EXPECT_GE(door.clock.now - start, 2.0);
   EXPECT_LT(door.clock.now - start, 2.01);
   EXPECT_EQ(door.console.pending(), 2u);
@@ -272,7 +272,7 @@ TEST(RecordScore, ANewScoreIsSavedBeforeTheTimeRunsOutInTheWait) {
   releaseTicks(door.run);
   door.run.session.sessionEnd = static_cast<std::int32_t>(door.clock.timeOfDay()) + 30;
   RunEnd end = door.offer(75);
-  EXPECT_EQ(end.why, "timeup");
+  EXPECT_EQ(end.reason, EndReason::TimeUp);
   EXPECT_LE(door.clock.now, 1.01) << "the tick ran in the wait";
   EXPECT_EQ(door.scores().substr(120, 40), row("`4Zap`%per", "75"));
 }
@@ -290,7 +290,7 @@ TEST(ShowScores, ShowsTwentyRowsInTheirColumnsAndWaitsForAFreshKey) {
   door.link.receive("y");
   door.console.type("k", 7.0);
   RunEnd end = door.finish([&] { showScores(door.run); });
-  ASSERT_EQ(end.why, "returned");
+  ASSERT_EQ(end.reason, EndReason::Returned);
   EXPECT_DOUBLE_EQ(door.clock.now, 7.0);
   EXPECT_EQ(door.console.pending(), 0u);
 

@@ -56,7 +56,7 @@ TEST_P(KeyTest, ReturnsAndEchoes) {
   c.press(door);
   RunEnd end;
   EXPECT_EQ(visible(door.key(&end)), visible(c.key));
-  EXPECT_EQ(end.why, "returned");
+  EXPECT_EQ(end.reason, EndReason::Returned);
   EXPECT_EQ(visible(door.link.sent), visible(c.sent));
   std::string row = door.screen().rowText(1);
   EXPECT_EQ(row.substr(0, c.shown.size()), c.shown);
@@ -119,7 +119,7 @@ TEST_P(CallerSequence, IsOneKey) {
   for (const std::string& expected : c.keys) {
     RunEnd end;
     EXPECT_EQ(visible(door.key(&end)), visible(expected));
-    EXPECT_EQ(end.why, "returned");
+    EXPECT_EQ(end.reason, EndReason::Returned);
   }
   EXPECT_EQ(door.link.pending(), 0u);
   EXPECT_FALSE(door.run.term.heldModemByte.has_value());
@@ -184,7 +184,7 @@ TEST(CallerSequence, EndlessSequenceStillMeetsTheIdleLimit) {
   for (int i = 1; i <= 5000; ++i) door.link.receive("1", 1.0 + 0.04 * i);
   RunEnd end;
   door.key(&end);
-  EXPECT_EQ(end.why, "hangup");
+  EXPECT_EQ(end.reason, EndReason::HangUp);
   EXPECT_GT(door.clock.now, 120.0);
   EXPECT_LT(door.clock.now, 123.0);
 }
@@ -195,7 +195,7 @@ TEST(CallerSequence, CarrierLostInsideTheSequenceHangsUp) {
   door.link.dropCarrier(1.01);
   RunEnd end;
   door.key(&end);
-  EXPECT_EQ(end.why, "hangup");
+  EXPECT_EQ(end.reason, EndReason::HangUp);
 }
 
 // The byte that turned out not to belong to a sequence is type-ahead too.
@@ -236,7 +236,7 @@ TEST(WaitKey, LocalKeyWithoutCallerLink) {
   door.console.type("x", 3.0);
   std::string k;
   RunEnd end = door.finish([&] { k = waitKey(door.run); });
-  EXPECT_EQ(end.why, "returned");
+  EXPECT_EQ(end.reason, EndReason::Returned);
   EXPECT_EQ(k, "x");
   EXPECT_EQ(door.link.sent, "");
   EXPECT_EQ(door.screen().at(1, 1).ch, 'x');
@@ -261,14 +261,14 @@ TEST_P(WaitKeyIdle, HangsUpOnlyAfterMoreThanTwoMinutes) {
   RunEnd end;
   std::string k = door.key(&end);
   if (c.hangsUp) {
-    EXPECT_EQ(end.why, "hangup");
+    EXPECT_EQ(end.reason, EndReason::HangUp);
     EXPECT_EQ(end.status, 0);
     EXPECT_GT(door.clock.now, 120.0);
     EXPECT_LT(door.clock.now, 121.0);
     EXPECT_EQ(door.link.closes, 1);
     EXPECT_EQ(door.link.sent, "");  // no message to the caller
   } else {
-    EXPECT_EQ(end.why, "returned");
+    EXPECT_EQ(end.reason, EndReason::Returned);
     EXPECT_EQ(k, "k");
     EXPECT_DOUBLE_EQ(door.clock.now, c.keyAt);
   }
@@ -290,7 +290,7 @@ TEST(WaitKey, KeyEveryHundredSecondsNeverHangsUp) {
   RunEnd end = door.finish([&] {
     for (int i = 0; i < 10; ++i) keys += waitKey(door.run);
   });
-  EXPECT_EQ(end.why, "returned");
+  EXPECT_EQ(end.reason, EndReason::Returned);
   EXPECT_EQ(keys, std::string(10, 'x'));
   EXPECT_DOUBLE_EQ(door.clock.now, 1000.0);
 }
@@ -312,7 +312,7 @@ TEST(WaitKey, ClockOfTheDayJumpingBackAtMidnightDoesNotHangUp) {
   console.type("k", 400.0);
   std::string k;
   RunEnd end = runGuarded(run, [&] { k = waitKey(run); });
-  EXPECT_EQ(end.why, "returned");
+  EXPECT_EQ(end.reason, EndReason::Returned);
   EXPECT_EQ(k, "k");
   EXPECT_LT(clock.waits, 1000);
 }
@@ -323,7 +323,7 @@ TEST(WaitKey, LostCarrierHangsUpAtOnce) {
   door.console.type("x", 50.0);
   RunEnd end;
   door.key(&end);
-  EXPECT_EQ(end.why, "hangup");
+  EXPECT_EQ(end.reason, EndReason::HangUp);
   EXPECT_DOUBLE_EQ(door.clock.now, 7.0);
   EXPECT_EQ(door.link.closes, 1);
   EXPECT_EQ(door.link.sent, "");
@@ -339,7 +339,7 @@ TEST(WaitKey, TimeLimitEndsTheRunInsideTheWait) {
   releaseTicks(door.run);
   RunEnd end;
   door.key(&end);
-  EXPECT_EQ(end.why, "timeup");
+  EXPECT_EQ(end.reason, EndReason::TimeUp);
   // The first tick that finds fewer than 60 seconds left ends the run.
   EXPECT_NEAR(door.clock.now, 31.0, 1.0);
   EXPECT_NE(door.link.sent.find("Your time is up..."), std::string::npos);
@@ -358,7 +358,7 @@ TEST(FlushInput, KeysTypedBeforeItAreIgnored) {
     flushInput(door.run);
     k = waitKey(door.run);
   });
-  EXPECT_EQ(end.why, "returned");
+  EXPECT_EQ(end.reason, EndReason::Returned);
   EXPECT_EQ(k, "n");
   EXPECT_EQ(door.console.pending(), 0u);
   EXPECT_EQ(door.link.pending(), 0u);
@@ -394,7 +394,7 @@ TEST(Chat, BreakInTypingInBothColoursAndEnd) {
   door.console.type("\x14", 5.0);
   RunEnd end;
   EXPECT_EQ(door.key(&end), "?");
-  EXPECT_EQ(end.why, "returned");
+  EXPECT_EQ(end.reason, EndReason::Returned);
   EXPECT_EQ(door.run.term.chat, ChatState::Idle);
   // The break-in key goes through the chat like any key: its colour, nothing
   // shown. The second Ctrl+T sends nothing.
@@ -507,7 +507,7 @@ TEST(Chat, TwoIdleMinutesInChatHangUp) {
   door.link.receive("a", 100.0);  // a key starts a fresh idle window
   RunEnd end;
   door.key(&end);
-  EXPECT_EQ(end.why, "hangup");
+  EXPECT_EQ(end.reason, EndReason::HangUp);
   EXPECT_GT(door.clock.now, 220.0);
   EXPECT_LT(door.clock.now, 221.0);
 }
@@ -524,7 +524,7 @@ TEST(Chat, TimeLimitStillEndsTheRunDuringAChat) {
   for (int t = 2; t < 100; t += 3) door.link.receive("y", t);
   RunEnd end;
   door.key(&end);
-  EXPECT_EQ(end.why, "timeup");
+  EXPECT_EQ(end.reason, EndReason::TimeUp);
   EXPECT_NEAR(door.clock.now, 11.0, 1.0);
   EXPECT_EQ(door.run.term.chat, ChatState::Chatting);
   EXPECT_NE(door.link.sent.find("Your time is up..."), std::string::npos);

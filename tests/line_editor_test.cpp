@@ -67,7 +67,7 @@ TEST_P(EditLine, StoresWhatIsTyped) {
   door.give(c.inputs);
   RunEnd end;
   std::string text = door.line(c.maxLength, &end);
-  EXPECT_EQ(end.why, "returned");
+  EXPECT_EQ(end.reason, EndReason::Returned);
   EXPECT_EQ(visible(text), visible(c.text));
   // Nothing the caller's terminal could read as a control sequence was stored.
   for (unsigned char ch : text) {
@@ -188,7 +188,7 @@ TEST(EditLine, WhatFollowsEnterStaysForTheNextKeyWait) {
     text = editLine(door.run, 10);
     key = waitKey(door.run);
   });
-  EXPECT_EQ(end.why, "returned");
+  EXPECT_EQ(end.reason, EndReason::Returned);
   EXPECT_EQ(text, "ab");
   EXPECT_EQ(key, "Y");
   EXPECT_DOUBLE_EQ(door.clock.now, 1.0);
@@ -219,7 +219,7 @@ TEST(EditLine, TelnetEnterIsOneKey) {
       text = editLine(door.run, 10);
       key = waitKey(door.run);
     });
-    EXPECT_EQ(end.why, "returned");
+    EXPECT_EQ(end.reason, EndReason::Returned);
     EXPECT_EQ(text, "ab");
     EXPECT_EQ(visible(key), visible(c.key));
   }
@@ -246,7 +246,7 @@ TEST(WaitKeyAfterEnter, TelnetEnterIsOneKey) {
       keys = waitKey(door.run);
       keys += waitKey(door.run);
     });
-    EXPECT_EQ(end.why, "returned");
+    EXPECT_EQ(end.reason, EndReason::Returned);
     EXPECT_EQ(visible(keys), visible(c.keys));
   }
 }
@@ -269,11 +269,11 @@ TEST_P(EditLineIdle, HangsUpAfterTwoMinutesWithoutInput) {
   RunEnd end;
   std::string text = door.line(10, &end);
   if (c.hangsUp) {
-    EXPECT_EQ(end.why, "hangup");
+    EXPECT_EQ(end.reason, EndReason::HangUp);
     EXPECT_GE(door.clock.now, 220.0);
     EXPECT_LT(door.clock.now, 221.0);
   } else {
-    EXPECT_EQ(end.why, "returned");
+    EXPECT_EQ(end.reason, EndReason::Returned);
     EXPECT_EQ(text, "a");
   }
   EXPECT_LT(door.clock.waits, 10);
@@ -292,7 +292,7 @@ TEST(EditLine, LostCarrierHangsUp) {
   door.link.dropCarrier(3);
   RunEnd end;
   door.line(10, &end);
-  EXPECT_EQ(end.why, "hangup");
+  EXPECT_EQ(end.reason, EndReason::HangUp);
   EXPECT_DOUBLE_EQ(door.clock.now, 3.0);
 }
 
@@ -303,7 +303,7 @@ TEST(EditLineFlood, MegabyteOfTextThenEnter) {
   door.link.receive(std::string(1 << 20, 'x') + "\rN", 1);
   RunEnd end;
   std::string text = door.line(20, &end);
-  EXPECT_EQ(end.why, "returned");
+  EXPECT_EQ(end.reason, EndReason::Returned);
   EXPECT_EQ(text, std::string(20, 'x'));
   EXPECT_EQ(door.link.pending(), 1u);  // only what followed Enter
   EXPECT_LT(door.link.sent.size(), 200u);
@@ -321,7 +321,7 @@ TEST(EditLineFlood, EndlessTextWithoutEnterStillHitsTheIdleLimit) {
   door.link.receive(std::string(1 << 20, 'x'), 1);
   RunEnd end;
   door.line(20, &end);
-  EXPECT_EQ(end.why, "hangup");
+  EXPECT_EQ(end.reason, EndReason::HangUp);
   EXPECT_EQ(door.link.pending(), 0u);
   EXPECT_LT(door.clock.now, 122.0);
 }

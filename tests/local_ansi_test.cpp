@@ -311,7 +311,7 @@ TEST(LocalAnsiCarrier, LostMidTextStopsAtOnceThroughHangUp) {
   run.session.linkInUse = true;
   link.checksLeft = 3;
   RunEnd end = runGuarded(run, [&] { displayLocal(run, "ABCDEFG"); });
-  EXPECT_EQ(end.why, "hangup");
+  EXPECT_EQ(end.reason, EndReason::HangUp);
   EXPECT_EQ(end.status, 0);
   EXPECT_EQ(console.model.rowText(1).substr(0, 4), "ABC ");
   EXPECT_EQ(link.closes, 1);
@@ -320,7 +320,7 @@ TEST(LocalAnsiCarrier, LostMidTextStopsAtOnceThroughHangUp) {
 TEST_F(LocalAnsi, CarrierIgnoredWithoutLink) {
   door.link.carrier = false;  // no modem link in use: the line is not asked
   RunEnd end = door.finish([&] { show("ok"); });
-  EXPECT_EQ(end.why, "returned");
+  EXPECT_EQ(end.reason, EndReason::Returned);
   EXPECT_EQ(screen().rowText(1).substr(0, 2), "ok");
 }
 
@@ -417,7 +417,7 @@ TEST_F(LocalAnsi, HostileStreamsStayInsideTextArea) {
     s.moveTo(40, 12);
     RunEnd end = fresh.finish([&] { displayLocal(fresh.run, stream); });
     std::string head = visible(stream.substr(0, 24));
-    EXPECT_EQ(end.why, "returned") << head;
+    EXPECT_EQ(end.reason, EndReason::Returned) << head;
     EXPECT_EQ(s.rowText(25), std::string(80, '=')) << head;
     EXPECT_GE(s.row(), 1) << head;
     EXPECT_LE(s.row(), kTextRows) << head;

@@ -79,7 +79,7 @@ TEST_P(ZoneSetList, PairsTitlesWithStems) {
   FlowDoor door;
   door.dir.write("QUBIX.DAT", c.text);
   RunEnd end = door.finish([&] { readZoneSetList(door.run); });
-  ASSERT_EQ(end.why, "returned") << end.message;
+  ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
   const std::vector<ZoneSet>& sets = door.run.session.zoneSets;
   ASSERT_EQ(sets.size(), c.sets.size());
   for (size_t i = 0; i < sets.size(); ++i) {
@@ -124,7 +124,7 @@ TEST(ZoneSetListFile, AMissingListIsAFileError) {
   FlowDoor door;
   door.run.session.errorContext = "Error reading QUBIX.DAT";
   RunEnd end = door.finish([&] { readZoneSetList(door.run); });
-  EXPECT_EQ(end.why, "error");
+  EXPECT_EQ(end.reason, EndReason::Error);
   EXPECT_EQ(end.message, "Error reading QUBIX.DAT");
 }
 
@@ -148,7 +148,7 @@ TEST(Visit, ANewCallerSignsUpPlaysReadsTheWallAndQuits) {
 
   RunEnd end = door.visit();
   EXPECT_EQ(end.status, 0);
-  EXPECT_EQ(end.why, "hangup");
+  EXPECT_EQ(end.reason, EndReason::HangUp);
   EXPECT_EQ(door.console.pending(), 0u);
   EXPECT_EQ(door.console.keysTaken.size(), keysTyped);
 
@@ -199,7 +199,7 @@ TEST(Visit, AReturningCallerNeverSeesTheSignUp) {
   door.arrive("tester");
   door.keys({"q"});
   RunEnd end = door.visit();
-  EXPECT_EQ(end.why, "hangup");
+  EXPECT_EQ(end.reason, EndReason::HangUp);
   EXPECT_EQ(door.console.pending(), 0u);
   EXPECT_EQ(firstKeyShowing(door.console, "[SCREEN1]"), -1);
   EXPECT_EQ(firstKeyShowing(door.console, "[QX6]"), -1);
@@ -227,7 +227,7 @@ TEST_P(VisitChoice, ResetClearsTheProgressRecordAndBeginKeepsIt) {
   for (const std::string& k : c.menuKeys) door.keys({k});
   door.keys({"A", "\x1b", "Q"});  // zone set A, leave the room chooser, quit
   RunEnd end = door.visit();
-  EXPECT_EQ(end.why, "hangup");
+  EXPECT_EQ(end.reason, EndReason::HangUp);
   EXPECT_EQ(door.console.pending(), 0u);
   std::string progress = door.dir.read("DEFAULT.SAV");
   EXPECT_EQ(recordOf(progress, 1, 240), progressRecord("Other", "111"));
@@ -251,7 +251,7 @@ TEST(Visit, AGameScoreIsOfferedOnceEvenWhenTheChooserIsLeftAfterIt) {
   door.keys({"B", "\x1b", "B", "\x1b"}); // leave the zone-set chooser twice
   door.keys({"Q"});
   RunEnd end = door.visit();
-  EXPECT_EQ(end.why, "hangup");
+  EXPECT_EQ(end.reason, EndReason::HangUp);
   EXPECT_EQ(door.console.pending(), 0u);
   EXPECT_EQ(scoreRowsOf(door.dir.read("Scores.Dat"), "Hand"), 1);
 }
@@ -276,7 +276,7 @@ TEST(VisitErrors, AMissingZoneSetListShowsItsContext) {
   door.arrive("Tester");
   RunEnd end = runGuarded(run, [&] { runDoor(run, "LOC"); });
   EXPECT_EQ(end.status, 1);
-  EXPECT_EQ(end.why, "error");
+  EXPECT_EQ(end.reason, EndReason::Error);
   EXPECT_EQ(end.message, "Error reading QUBIX.DAT");
   EXPECT_TRUE(pictureOf(door.screen()).shows("Error reading QUBIX.DAT"));
 }
@@ -299,7 +299,7 @@ TEST_P(VisitError, TheErrorPathShowsTheContextOfTheFailingStep) {
   for (const std::string& k : c.keys) door.keys({k});
   RunEnd end = door.visit();
   EXPECT_EQ(end.status, 1);
-  EXPECT_EQ(end.why, "error");
+  EXPECT_EQ(end.reason, EndReason::Error);
   EXPECT_EQ(end.message, c.context);
   EXPECT_TRUE(pictureOf(door.screen()).shows(c.context));
   EXPECT_EQ(door.console.pending(), 0u) << "the run ended early";

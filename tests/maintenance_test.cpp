@@ -68,7 +68,7 @@ TEST_P(CountTest, RisesByOneOrRetires) {
   Door door;
   std::string other = entry("Steady Caller", "Steady", "0");
   door.dir.write("PLAYERS.DAT", entry("Some Caller", "Somebody", c.before) + other);
-  ASSERT_EQ(door.event().why, "returned");
+  ASSERT_EQ(door.event().reason, EndReason::Returned);
   std::string after = door.players();
   ASSERT_EQ(after.size(), 160u);
   std::string expected = c.after.empty() ? pad("DELETED", 78) + std::string(2, '\0')
@@ -92,7 +92,7 @@ TEST(DailyMaintenance, RewritesTheFieldsAndBlanksTheRestOfEveryEntry) {
   Door door;
   std::string junk = "left over junk in the blanks";
   door.dir.write("PLAYERS.DAT", entry("Some Caller", "Somebody", "3", "07-04-2026", junk, "ab"));
-  ASSERT_EQ(door.event().why, "returned");
+  ASSERT_EQ(door.event().reason, EndReason::Returned);
   EXPECT_EQ(door.players(), entry("Some Caller", "Somebody", "4", "07-04-2026", "", "ab"));
 }
 
@@ -104,7 +104,7 @@ TEST(DailyMaintenance, CountsEveryEntryOfALargeFile) {
     bytes += entry("Caller " + std::to_string(n), "Alias " + std::to_string(n), n % 2 ? "F" : "2");
   door.dir.write("PLAYERS.DAT", bytes);
   RunEnd end = door.event();
-  EXPECT_EQ(end.why, "returned") << "the event ends with the key wait, not the run";
+  EXPECT_EQ(end.reason, EndReason::Returned) << "the event ends with the key wait, not the run";
   std::string after = door.players();
   ASSERT_EQ(after.size(), bytes.size());
   for (int n = 0; n < entries; ++n) {
@@ -122,7 +122,7 @@ TEST(DailyMaintenance, CountsEveryEntryOfALargeFile) {
 TEST(DailyMaintenance, AShortLastEntryIsCompletedWithZeroBytesAndCounted) {
   Door door;
   door.dir.write("PLAYERS.DAT", entry("Full Entry", "Full", "1") + pad("Cut Off", 30));
-  ASSERT_EQ(door.event().why, "returned");
+  ASSERT_EQ(door.event().reason, EndReason::Returned);
   std::string after = door.players();
   ASSERT_EQ(after.size(), 160u);
   EXPECT_EQ(visible(after.substr(80)),
@@ -144,7 +144,7 @@ TEST(DailyMaintenance, RetiringFreesTheProgressRecordsTheSearchFinds) {
   std::string second =
       progressRecord("Stay") + progressRecord("DELETED") + progressRecord("`%Gone", "111");
   door.dir.write("SECOND.SAV", second);
-  ASSERT_EQ(door.event().why, "returned");
+  ASSERT_EQ(door.event().reason, EndReason::Returned);
   EXPECT_EQ(door.dir.read("FIRST.SAV"),
             progressRecord("Stay", "1") + kDeletedProgress + progressRecord("Other"));
   EXPECT_EQ(door.dir.read("SECOND.SAV"), second);
@@ -156,7 +156,7 @@ TEST(DailyMaintenance, AFreedEntryIsTheNextSignUpsSlot) {
   Door door;
   door.dir.write("PLAYERS.DAT", entry("First", "One", "1") + entry("Second", "Two", "F") +
                                     entry("Third", "Three", "F"));
-  ASSERT_EQ(door.event().why, "returned");
+  ASSERT_EQ(door.event().reason, EndReason::Returned);
   EXPECT_EQ(addPlayer(door.run, "Newcomer", "Fresh"), 2);
 }
 
@@ -167,11 +167,11 @@ TEST(DailyMaintenance, FreedEntriesCountUpAndAreFreedAgain) {
   std::string freed = pad("DELETED", 78) + std::string(2, '\0');
   door.dir.write("PLAYERS.DAT", freed);
   door.dir.write("FIRST.SAV", progressRecord("Ann") + std::string(240, ' ') + progressRecord("Bob"));
-  ASSERT_EQ(door.event().why, "returned");
+  ASSERT_EQ(door.event().reason, EndReason::Returned);
   EXPECT_EQ(door.players(), pad("DELETED", 50) + "1" + pad("", 27) + std::string(2, '\0'));
   for (int day = 21; day <= 35; ++day) {
     door.clock.dateText = "12-" + std::to_string(day) + "-2026";
-    ASSERT_EQ(door.event(door.clock.now + 1).why, "returned");
+    ASSERT_EQ(door.event(door.clock.now + 1).reason, EndReason::Returned);
   }
   EXPECT_EQ(door.players(), freed);
   EXPECT_EQ(door.dir.read("FIRST.SAV"), progressRecord("Ann") + kDeletedProgress + progressRecord("Bob"));
@@ -181,7 +181,7 @@ TEST(DailyMaintenance, TheCallerStampedAtStartUpEndsWithOne) {
   Door door;
   door.dir.write("PLAYERS.DAT", entry("Early Bird", "Bird", "E"));
   ASSERT_EQ(lookupPlayer(door.run, "Early Bird", 1), "Bird");
-  ASSERT_EQ(door.event().why, "returned");
+  ASSERT_EQ(door.event().reason, EndReason::Returned);
   EXPECT_EQ(door.players(), entry("Early Bird", "Bird", "1", kToday));
 }
 
@@ -192,7 +192,7 @@ TEST(DailyMaintenance, WithNoPlayersOnlyRewritesTheDateAndShowsItsMessages) {
   Door door;
   door.console.typeEach("early");  // typed ahead: flushed before the last wait
   RunEnd end = door.event(4.0);
-  ASSERT_EQ(end.why, "returned");
+  ASSERT_EQ(end.reason, EndReason::Returned);
   EXPECT_DOUBLE_EQ(door.clock.now, 4.0) << "waited for the fresh key";
   EXPECT_EQ(door.dir.read("TheDate.Dat"), kToday + "\r\n");
   EXPECT_EQ(door.players(), "");
@@ -216,7 +216,7 @@ TEST(DailyMaintenance, WithNoPlayersOnlyRewritesTheDateAndShowsItsMessages) {
 // The caller's screen of the event, colours and line ends included.
 TEST(DailyMaintenance, SendsItsScreenByteForByte) {
   Door door;
-  ASSERT_EQ(door.event().why, "returned");
+  ASSERT_EQ(door.event().reason, EndReason::Returned);
   const std::string brown = "\x1b[0;33;40m", yellow = "\x1b[1;33;40m",
                     white = "\x1b[1;37;40m", grey = "\x1b[0;37;40m";
   const std::string bar = brown + std::string(70, '-');
@@ -254,7 +254,7 @@ TEST(DailyMaintenance, DoesNothingWhenTodaysEventHasRun) {
   std::string bytes = entry("Some Caller", "Somebody", "3");
   door.dir.write("PLAYERS.DAT", bytes);
   RunEnd end = door.finish([&] { dailyMaintenance(door.run); });
-  ASSERT_EQ(end.why, "returned");
+  ASSERT_EQ(end.reason, EndReason::Returned);
   EXPECT_EQ(door.players(), bytes);
   EXPECT_EQ(door.link.sent, "");
 }
@@ -271,7 +271,7 @@ TEST_P(DateTest, AnyOtherDateFileMeansTheEventRuns) {
   Door door;
   door.dir.write("TheDate.Dat", GetParam().content);
   door.dir.write("PLAYERS.DAT", entry("Some Caller", "Somebody", "3"));
-  ASSERT_EQ(door.event().why, "returned");
+  ASSERT_EQ(door.event().reason, EndReason::Returned);
   EXPECT_EQ(door.players().substr(50, 1), "4");
   EXPECT_EQ(door.dir.read("TheDate.Dat"), kToday + "\r\n");
 }
@@ -289,7 +289,7 @@ TEST(DailyMaintenance, TodayOnALineEndedByALoneLineFeedCountsAsRun) {
   Door door;
   door.dir.write("TheDate.Dat", kToday + "\n");
   door.dir.write("PLAYERS.DAT", entry("Some Caller", "Somebody", "3"));
-  ASSERT_EQ(door.finish([&] { dailyMaintenance(door.run); }).why, "returned");
+  ASSERT_EQ(door.finish([&] { dailyMaintenance(door.run); }).reason, EndReason::Returned);
   EXPECT_EQ(door.players().substr(50, 1), "3");
 }
 

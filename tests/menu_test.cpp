@@ -52,7 +52,7 @@ TEST_P(AskYesNo, AnswersAndRefusesOtherKeys) {
   for (const std::string& k : c.keys) door.keys({k});
   std::string answer;
   RunEnd end = door.finish([&] { answer = askYesNo(door.run); });
-  EXPECT_EQ(end.why, "returned");
+  EXPECT_EQ(end.reason, EndReason::Returned);
   EXPECT_EQ(answer, c.answer);
   EXPECT_EQ(visible(door.link.sent), c.sent);
 }
@@ -97,7 +97,7 @@ TEST_P(MainMenu, KeysLeadWhereTheySay) {
   for (const std::string& k : c.keys) door.keys({k});
   int choice = 0;
   RunEnd end = door.finish([&] { choice = mainMenu(door.run); });
-  ASSERT_EQ(end.why, "returned") << end.message;
+  ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
   EXPECT_EQ(choice, c.choice);
   EXPECT_EQ(countOf(door.link.sent, "[QX9]"), c.menuShown);
   EXPECT_EQ(countOf(door.link.sent, kClear), c.clears);
@@ -134,7 +134,7 @@ TEST(MainMenuQuit, QEndsTheCallThroughTheHangUpExit) {
   door.keys({"x", "q"});
   RunEnd end = door.finish([&] { mainMenu(door.run); });
   EXPECT_EQ(end.status, 0);
-  EXPECT_EQ(end.why, "hangup");
+  EXPECT_EQ(end.reason, EndReason::HangUp);
   EXPECT_EQ(door.link.closes, 1);
 }
 
@@ -144,7 +144,7 @@ TEST(MainMenuList, ListThenBackToAFreshMenu) {
   door.keys({"L", " ", "B"});
   int choice = 0;
   RunEnd end = door.finish([&] { choice = mainMenu(door.run); });
-  ASSERT_EQ(end.why, "returned") << end.message;
+  ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
   EXPECT_EQ(choice, 1);
   ASSERT_EQ(door.console.keysTaken.size(), 3u);
   // The list's key wait shows the alias without its colour code.
@@ -161,7 +161,7 @@ TEST(StartScreen, ShownUntilAKeyThenCleared) {
   FlowDoor door;
   door.keys({" "});
   RunEnd end = door.finish([&] { showStartScreen(door.run); });
-  ASSERT_EQ(end.why, "returned") << end.message;
+  ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
   ASSERT_EQ(door.console.keysTaken.size(), 1u);
   EXPECT_TRUE(door.console.keysTaken[0].second.shows("[QX1]"));
   EXPECT_FALSE(pictureOf(door.screen()).shows("[QX1]"));
@@ -183,7 +183,7 @@ TEST(ListPlayers, ThirtyPlayersFillAPageOfTwentyEightThenTwo) {
   door.dir.write("PLAYERS.DAT", file);
   door.keys({" ", " ", " "});
   RunEnd end = door.finish([&] { listPlayers(door.run); });
-  ASSERT_EQ(end.why, "returned") << end.message;
+  ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
   ASSERT_EQ(door.console.keysTaken.size(), 2u);
   EXPECT_EQ(door.console.pending(), 1u);
 
@@ -212,7 +212,7 @@ TEST(ListPlayers, KeyWaitsFollowTheNumberOfPlayers) {
     if (c.players > 0) door.dir.write("PLAYERS.DAT", file);
     door.keys({" ", " ", " ", " "});
     RunEnd end = door.finish([&] { listPlayers(door.run); });
-    ASSERT_EQ(end.why, "returned") << end.message;
+    ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
     EXPECT_EQ(door.console.keysTaken.size(), c.waits) << c.players << " players";
   }
 }
@@ -220,7 +220,7 @@ TEST(ListPlayers, KeyWaitsFollowTheNumberOfPlayers) {
 TEST(ListPlayers, MissingFileIsCreatedEmpty) {
   FlowDoor door;
   RunEnd end = door.finish([&] { listPlayers(door.run); });
-  ASSERT_EQ(end.why, "returned") << end.message;
+  ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
   EXPECT_TRUE(door.dir.has("PLAYERS.DAT"));
   EXPECT_EQ(door.dir.read("PLAYERS.DAT"), "");
 }
@@ -235,7 +235,7 @@ TEST(ListPlayers, FreeAndBlankEntriesLeaveNoGap) {
                                     playerEntry("Bob", "Second  "));
   door.keys({" "});
   RunEnd end = door.finish([&] { listPlayers(door.run); });
-  ASSERT_EQ(end.why, "returned") << end.message;
+  ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
   ASSERT_EQ(door.console.keysTaken.size(), 1u);
   const Picture& p = door.console.keysTaken[0].second;
   EXPECT_EQ(p.at(5, 13, 5), "First");
@@ -272,7 +272,7 @@ TEST_P(ChooseZoneSet, LettersOfTheTableChoose) {
   door.run.game.roomFile = "EARLIER.DAT";
   for (const std::string& k : c.keys) door.keys({k});
   RunEnd end = door.finish([&] { chooseZoneSet(door.run); });
-  ASSERT_EQ(end.why, "returned") << end.message;
+  ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
   EXPECT_EQ(countOf(door.link.sent, "\x1b[22;60H"), c.prompts);
   EXPECT_EQ(door.link.pending(), 0u);
   if (c.chosen == 0) {
@@ -306,7 +306,7 @@ TEST(ChooseZoneSetScreen, UpToTwelveTitlesStandInOneColumnFromRowNine) {
   addZoneSets(door, 12);
   door.keys({"a"});
   RunEnd end = door.finish([&] { chooseZoneSet(door.run); });
-  ASSERT_EQ(end.why, "returned") << end.message;
+  ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
   const Picture& p = door.console.keysTaken.at(0).second;
   EXPECT_TRUE(p.shows("[QX3]"));
   for (int i = 1; i <= 12; ++i) EXPECT_EQ(p.at(9, 8 + i, 6), "Set " + numbered("", i)) << i;
@@ -342,7 +342,7 @@ ShownScreen chooserScreen(int sets) {
       door.run.session.zoneSets.push_back(ZoneSet{chooserTitle(i), numbered("STEM", i) + ".DAT", ""});
     door.keys({"\x1b"});
     RunEnd end = door.finish([&] { chooseZoneSet(door.run); });
-    EXPECT_EQ(end.why, "returned") << end.message;
+    EXPECT_EQ(end.reason, EndReason::Returned) << end.message;
     (n == 0 ? shown.bare : shown.listed) = door.console.keysTaken.at(0).second;
   }
   return shown;
@@ -428,7 +428,7 @@ TEST_P(ChooserLayout, EachLetterPicksItsOwnSet) {
     if (sets < 26) door.keys({std::string(1, static_cast<char>('A' + sets))});  // beyond the table
     door.keys({letter});
     RunEnd end = door.finish([&] { chooseZoneSet(door.run); });
-    ASSERT_EQ(end.why, "returned") << end.message;
+    ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
     EXPECT_EQ(door.run.game.roomFile, numbered("STEM", k) + ".DAT") << letter;
     EXPECT_EQ(door.run.player.progressFile, numbered("STEM", k) + ".SAV") << letter;
   }

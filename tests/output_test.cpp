@@ -192,7 +192,7 @@ TEST(OutputRoute, NoLinkShowsLocallyOnly) {
   TestDoor door;
   door.link.carrier = false;  // no port open: the carrier is never asked
   RunEnd end = door.finish([&] { sendText(door.run, "alone"); });
-  EXPECT_EQ(end.why, "returned");
+  EXPECT_EQ(end.reason, EndReason::Returned);
   EXPECT_EQ(door.link.sent, "");
   EXPECT_EQ(door.screen().rowText(1).substr(0, 5), "alone");
 }
@@ -222,7 +222,7 @@ TEST_P(CarrierLost, HangsUpBeforeAnythingIsSent) {
   s.moveTo(1, 1);
   door.link.carrier = false;
   RunEnd end = door.finish([&] { GetParam().call(door.run); });
-  EXPECT_EQ(end.why, "hangup");
+  EXPECT_EQ(end.reason, EndReason::HangUp);
   EXPECT_EQ(end.status, 0);
   EXPECT_EQ(door.link.sent, "");
   EXPECT_EQ(door.link.closes, 1);

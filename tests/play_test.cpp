@@ -135,7 +135,7 @@ TEST_F(Play, SolvedRoomIsWrittenAtOnce) {
   // caller idles out in the room chooser.
   press({"4", "a", " "});
   RunEnd end = play();
-  EXPECT_EQ(end.why, "hangup");
+  EXPECT_EQ(end.reason, EndReason::HangUp);
   EXPECT_EQ(progressLevel(1), "   1      ");
   EXPECT_EQ(door.dir.read("ZONES.SAV").substr(0, 20), "Tester              ");
   EXPECT_EQ(door.dir.read("ZONES.SAV").size(), 240u);
@@ -161,7 +161,7 @@ TEST_F(Play, RoomSolvedIsKeptWhenTheCallEndsAtTheSolvedScreen) {
     press({"6", "A"});
     if (c.dropLine) door.link.dropCarrier(door.clock.now + 10);
     RunEnd end = play();
-    EXPECT_EQ(end.why, "hangup");
+    EXPECT_EQ(end.reason, EndReason::HangUp);
     EXPECT_NE(door.link.takeSent().find("ROOM SOLVED"), std::string::npos);
     EXPECT_EQ(progressLevel(1), "1    1    ");
     door.link.carrier = true;
@@ -177,7 +177,7 @@ TEST_F(Play, LastRoomOfALevelMovesToTheNext) {
   start(roomFile("3 ", 3), 3, progress);
   press({"5", "A", " ", "\x1b"});
   RunEnd end = play();
-  EXPECT_EQ(end.why, "returned");
+  EXPECT_EQ(end.reason, EndReason::Returned);
   EXPECT_EQ(door.run.game.roomNumber, 9 * 2 + 5 - 9);
   EXPECT_EQ(progressLevel(2), "111111111 ");
   EXPECT_EQ(door.run.game.level, 3);
@@ -199,7 +199,7 @@ TEST_F(Play, LastRoomOfTheLastLevelCompletesTheZoneSet) {
   start(roomFile("1", 1), 1, progress);
   press({"9", "A", " ", " "});
   RunEnd end = play();
-  EXPECT_EQ(end.why, "returned");
+  EXPECT_EQ(end.reason, EndReason::Returned);
   std::string sent = door.link.takeSent();
   EXPECT_LT(sent.find("ROOM SOLVED"), sent.find("ZONE SET DONE"));
   EXPECT_LT(sent.find("ZONE SET DONE"), sent.find("A PLACE"));
@@ -252,7 +252,7 @@ TEST_F(Play, FindLevel) {
     door.dir.write("ZONES.SAV", progressText("Tester", c.progress));
     press({" "});
     door.link.takeSent();
-    ASSERT_EQ(door.finish([&] { findLevel(door.run); }).why, "returned");
+    ASSERT_EQ(door.finish([&] { findLevel(door.run); }).reason, EndReason::Returned);
     if (c.level == 0) {
       EXPECT_EQ(door.run.game.gameResult, 1);
       EXPECT_EQ(door.run.game.level, 1);
@@ -277,12 +277,12 @@ TEST_F(Play, ASignedHeaderKeepsTheLevelsItCounts) {
   std::array<std::string, 10> progress = noRooms();
   progress[0] = "111111111 ";
   start(roomFile("+2", 2), -1, progress);
-  ASSERT_EQ(door.finish([&] { readLevelCount(door.run); }).why, "returned");
+  ASSERT_EQ(door.finish([&] { readLevelCount(door.run); }).reason, EndReason::Returned);
   EXPECT_EQ(door.run.game.levelCount, 2);
   door.run.game.level = 5;
   door.run.game.gameResult = 0;
   press({" "});
-  ASSERT_EQ(door.finish([&] { findLevel(door.run); }).why, "returned");
+  ASSERT_EQ(door.finish([&] { findLevel(door.run); }).reason, EndReason::Returned);
   EXPECT_EQ(door.run.game.level, 2);
   EXPECT_EQ(door.run.game.gameResult, 0) << "the zone set is not complete";
   EXPECT_EQ(progressLevel(1), "111111111 ");
@@ -294,7 +294,7 @@ TEST_F(Play, CompletionBonusStopsAtTheLargestScore) {
   start(roomFile("1", 1), 1, progress);
   door.run.player.score = std::numeric_limits<std::int32_t>::max() - 100;
   press({" "});
-  ASSERT_EQ(door.finish([&] { findLevel(door.run); }).why, "returned");
+  ASSERT_EQ(door.finish([&] { findLevel(door.run); }).reason, EndReason::Returned);
   EXPECT_EQ(door.run.player.score, std::numeric_limits<std::int32_t>::max());
 }
 
@@ -305,7 +305,7 @@ TEST_F(Play, RestartPutsTheScoreBackAndReloadsTheRoom) {
   // the player gives up.
   press({"1", "A", " ", "2", "A", "2", "2", "A", "4"});
   RunEnd end = play();
-  EXPECT_EQ(end.why, "returned");
+  EXPECT_EQ(end.reason, EndReason::Returned);
   EXPECT_EQ(door.run.game.phaseText[0], '2');
   EXPECT_EQ(door.run.player.score, 20);
   EXPECT_EQ(door.run.game.gameResult, 1);
@@ -318,7 +318,7 @@ TEST_F(Play, KeysThatDoNothingInTheRoom) {
   start(roomFile("1", 1, {{1, kTwoPresses}}), 1, noRooms());
   press({"1", "5", "6", "7", "8", "9", "0", "[", "~", std::string(1, '\0') + "H", "\r", "B", "4"});
   RunEnd end = play();
-  EXPECT_EQ(end.why, "returned");
+  EXPECT_EQ(end.reason, EndReason::Returned);
   std::string sent = door.link.takeSent();
   // Drawn once when the room started, never again.
   EXPECT_EQ(count(sent, "\x1b[3;5H"), 1);
@@ -331,7 +331,7 @@ TEST_F(Play, KeysThatDoNothingInTheRoom) {
 TEST_F(Play, RedrawAndInstructions) {
   start(roomFile("1", 1, {{1, kTwoPresses}}), 1, noRooms());
   press({"1", "3", "1", " ", "4"});
-  ASSERT_EQ(play().why, "returned");
+  ASSERT_EQ(play().reason, EndReason::Returned);
   std::string sent = door.link.takeSent();
   EXPECT_EQ(count(sent, "\x1b[3;5H"), 3);
   EXPECT_EQ(count(sent, "PLAY SCREEN"), 3);
@@ -343,7 +343,7 @@ TEST_F(Play, LostRoomEndsTheGameWithTheScoreOfferedOnce) {
   start(roomFile("1", 1, {{2, kLosing}}), 1, noRooms());
   press({"1", "A", " ", "2", "A", " "});
   RunEnd end = play();
-  EXPECT_EQ(end.why, "returned");
+  EXPECT_EQ(end.reason, EndReason::Returned);
   EXPECT_EQ(door.run.game.gameResult, 1);
   EXPECT_EQ(door.run.player.score, 22);
   EXPECT_EQ(progressLevel(1), "1         ");
@@ -375,7 +375,7 @@ TEST_F(Play, RoomLostByItsFileOffersTheScoreOnceHoweverOftenDrawn) {
     keys.insert(keys.end(), c.inRoom.begin(), c.inRoom.end());
     press(keys);
     RunEnd end = play();
-    EXPECT_EQ(end.why, "returned") << end.message;
+    EXPECT_EQ(end.reason, EndReason::Returned) << end.message;
     EXPECT_EQ(door.run.game.gameResult, 1);
     EXPECT_EQ(door.run.player.score, c.score);
     EXPECT_EQ(door.console.pending(), 0u);
@@ -416,7 +416,7 @@ TEST_F(Play, EscapeInTheRoomOffersTheScoreAndEndsTheRun) {
     else
       fresh.console.type("\x1b", 6);
     RunEnd end = fresh.finish([&] { playGame(fresh.run); });
-    EXPECT_EQ(end.why, "hangup");
+    EXPECT_EQ(end.reason, EndReason::HangUp);
     EXPECT_EQ(end.status, 0);
     EXPECT_NE(fresh.dir.read("Scores.Dat").find("Tester              20"), std::string::npos);
     EXPECT_FALSE(fresh.run.session.linkInUse);
@@ -437,7 +437,7 @@ TEST_F(Play, CallerCursorKeysInTheRoomDoNothing) {
     door.link.receive(sequence, door.clock.now + 2);
     door.link.receive("4", door.clock.now + 3);
     RunEnd end = play();
-    EXPECT_EQ(end.why, "returned") << end.message;
+    EXPECT_EQ(end.reason, EndReason::Returned) << end.message;
     EXPECT_EQ(door.run.game.phaseText[0], '3');  // zone A not shifted
     EXPECT_EQ(door.run.player.score, 0);
     EXPECT_EQ(door.run.game.gameResult, 1);
@@ -452,7 +452,7 @@ TEST_F(Play, RoomChooserPromptsAgainForKeysThatPickNoRoom) {
   start(roomFile("1", 1), 1, progress);
   press({"0", "x", "1", "3", std::string(1, '\0') + "H", "\r", "\x7f", "6"});
   door.link.takeSent();
-  ASSERT_EQ(door.finish([&] { chooseRoom(door.run); }).why, "returned");
+  ASSERT_EQ(door.finish([&] { chooseRoom(door.run); }).reason, EndReason::Returned);
   EXPECT_EQ(door.run.game.room, 6);
   EXPECT_EQ(door.run.game.gameResult, 0);
   std::string sent = door.link.takeSent();
@@ -477,7 +477,7 @@ TEST_F(Play, RoomChooserCentresTheTitle) {
     start(roomFile("1", 1), 1, noRooms());
     door.run.game.zoneSetTitle = c.title;
     press({"1"});
-    ASSERT_EQ(door.finish([&] { chooseRoom(door.run); }).why, "returned");
+    ASSERT_EQ(door.finish([&] { chooseRoom(door.run); }).reason, EndReason::Returned);
     char first = c.title[c.title[0] == '`' ? 2 : 0];
     EXPECT_EQ(door.screen().at(c.column, 8).ch, static_cast<unsigned char>(first));
     if (c.column > 1) {
@@ -490,7 +490,7 @@ TEST_F(Play, RoomChooserEscapeEndsTheGameWithTheScoreOffered) {
   start(roomFile("1", 1), 1, noRooms());
   door.run.player.score = 99;  // from an earlier game: a game starts at 0
   press({"\x1b"});
-  ASSERT_EQ(play().why, "returned");
+  ASSERT_EQ(play().reason, EndReason::Returned);
   EXPECT_EQ(door.run.game.gameResult, 0);
   EXPECT_EQ(door.run.player.score, 0);
   EXPECT_EQ(door.run.game.roomStartScore, 0);
@@ -505,7 +505,7 @@ TEST_F(Play, RoomPastTheEndOfTheFileIsNeverHandedOut) {
   // can end a room, and nothing can be shifted.
   press({"1", " ", "A", "5", "3", " ", "4"});
   RunEnd end = play();
-  EXPECT_EQ(end.why, "returned");
+  EXPECT_EQ(end.reason, EndReason::Returned);
   EXPECT_EQ(door.run.game.roomNumber, 10);
   EXPECT_EQ(door.run.game.boardText, std::string(kRoomRecord, '\0'));
   EXPECT_EQ(door.run.game.gameResult, 1);
@@ -519,7 +519,7 @@ TEST_F(Play, MissingRoomFileTakesTheErrorPath) {
   std::remove(door.dir.file("ZONES.DAT").c_str());
   press({"3"});
   RunEnd end = play();
-  EXPECT_EQ(end.why, "error");
+  EXPECT_EQ(end.reason, EndReason::Error);
   EXPECT_EQ(end.status, 1);
   EXPECT_EQ(end.message, "Error Opening Room File: ZONES.DAT");
   EXPECT_FALSE(door.dir.has("ZONES.DAT"));

@@ -144,7 +144,7 @@ std::vector<int> reap(const std::vector<pid_t>& pids) {
 // A body that ran the door's code without the run ending.
 int returned(Node& node, const std::function<void()>& body) {
   RunEnd end = runGuarded(node.run, body);
-  return end.why == "returned" ? 0 : 10 + end.status;
+  return end.reason == EndReason::Returned ? 0 : 10 + end.status;
 }
 
 const std::string kLibrary = "%QX15.ANS\r\nPlace:\r\n%ESC\r\n";

@@ -60,7 +60,7 @@ TEST_F(RoomFile, LevelCountFromTheHeader) {
     door.dir.write("ZONES.DAT", c.file);
     door.run.game.levelCount = -1;
     RunEnd end = door.finish([&] { readLevelCount(door.run); });
-    EXPECT_EQ(end.why, "returned");
+    EXPECT_EQ(end.reason, EndReason::Returned);
     EXPECT_EQ(door.run.game.levelCount, c.count);
     EXPECT_EQ(door.run.session.errorContext, "Error in parsing ZONES.DAT");
     EXPECT_EQ(door.dir.read("ZONES.DAT"), c.file);
@@ -75,7 +75,7 @@ TEST_F(RoomFile, RoomNumberPicksItsTwoRecords) {
   for (const Case& c : std::vector<Case>{{1, 2}, {9, 18}, {10, 20}, {13, 26}, {90, 180}}) {
     SCOPED_TRACE(c.room);
     RunEnd end = door.finish([&] { loadRoom(door.run, c.room); });
-    EXPECT_EQ(end.why, "returned");
+    EXPECT_EQ(end.reason, EndReason::Returned);
     EXPECT_EQ(door.run.game.boardText, std::string(kRoomRecord, markOf(c.boardRecord)));
     EXPECT_EQ(door.run.game.phaseText, std::string(kRoomRecord, markOf(c.boardRecord + 1)));
     EXPECT_EQ(door.run.session.errorContext, "Error Opening Room File: ZONES.DAT");
@@ -86,12 +86,12 @@ TEST_F(RoomFile, ShortAndMissingRecordsReadAsZeroBytes) {
   // Records 1 and 2 whole, then 100 bytes of record 3.
   std::string file = markedRecords(2) + std::string(100, '5');
   door.dir.write("ZONES.DAT", file);
-  ASSERT_EQ(door.finish([&] { loadRoom(door.run, 1); }).why, "returned");
+  ASSERT_EQ(door.finish([&] { loadRoom(door.run, 1); }).reason, EndReason::Returned);
   EXPECT_EQ(door.run.game.boardText, std::string(kRoomRecord, markOf(2)));
   EXPECT_EQ(door.run.game.phaseText, std::string(100, '5') + std::string(140, '\0'));
 
   // A room past the end: no zones, no phases.
-  ASSERT_EQ(door.finish([&] { loadRoom(door.run, 7); }).why, "returned");
+  ASSERT_EQ(door.finish([&] { loadRoom(door.run, 7); }).reason, EndReason::Returned);
   EXPECT_EQ(door.run.game.boardText, std::string(kRoomRecord, '\0'));
   EXPECT_EQ(door.run.game.phaseText, std::string(kRoomRecord, '\0'));
   // The file is only read.
@@ -102,14 +102,14 @@ TEST_F(RoomFile, LoadingResetsNothingElse) {
   door.dir.write("ZONES.DAT", markedRecords(3));
   door.run.game.gameResult = 2;
   door.run.game.touch[1][0] = 3;
-  ASSERT_EQ(door.finish([&] { loadRoom(door.run, 1); }).why, "returned");
+  ASSERT_EQ(door.finish([&] { loadRoom(door.run, 1); }).reason, EndReason::Returned);
   EXPECT_EQ(door.run.game.gameResult, 2);
   EXPECT_EQ(door.run.game.touch[1][0], 3);
 }
 
 TEST_F(RoomFile, NameMatchedWithoutRegardToCase) {
   door.dir.write("zones.dat", "5 ");
-  ASSERT_EQ(door.finish([&] { readLevelCount(door.run); }).why, "returned");
+  ASSERT_EQ(door.finish([&] { readLevelCount(door.run); }).reason, EndReason::Returned);
   EXPECT_EQ(door.run.game.levelCount, 5);
   EXPECT_FALSE(door.dir.has("ZONES.DAT"));
 }
@@ -128,7 +128,7 @@ TEST_F(RoomFile, MissingFileTakesTheErrorPathAndIsNeverCreated) {
     door.run.game.levelCount = 4;
     RunEnd end = door.finish(c.step);
     EXPECT_EQ(end.status, 1);
-    EXPECT_EQ(end.why, "error");
+    EXPECT_EQ(end.reason, EndReason::Error);
     EXPECT_EQ(end.message, c.context);
     bool shown = false;
     for (int row = 1; row <= kScreenRows; ++row)

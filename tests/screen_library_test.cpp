@@ -41,7 +41,7 @@ TEST_P(ShowScreen, SendsTheWantedLines) {
   Door door;
   door.dir.write("QX.MOD", c.library);
   RunEnd end = door.show("QX.MOD", c.screen);
-  EXPECT_EQ(end.why, "returned");
+  EXPECT_EQ(end.reason, EndReason::Returned);
   EXPECT_EQ(visible(door.link.sent), visible(c.sent));
 }
 
@@ -80,7 +80,7 @@ TEST(ShowScreenCommands, KeyWaitsEchoesAndClears) {
   door.dir.write("QX.MOD", "%A\r\nbefore\r\n%KEY\r\nafter\r\n%ESC\r\n");
   door.link.receive("k", 30.0);
   RunEnd end = door.show("QX.MOD", "A");
-  EXPECT_EQ(end.why, "returned");
+  EXPECT_EQ(end.reason, EndReason::Returned);
   EXPECT_DOUBLE_EQ(door.clock.now, 30.0);
   EXPECT_EQ(visible(door.link.sent), visible("before\r\nk" + kClear + "after\r\n"));
   EXPECT_EQ(door.screen().rowText(1).substr(0, 6), "after ");
@@ -90,7 +90,7 @@ TEST(ShowScreenCommands, KeyPauseObeysTheIdleLimit) {
   Door door;
   door.dir.write("QX.MOD", "%A\r\n%KEY\r\nnever\r\n%ESC\r\n");
   RunEnd end = door.show("QX.MOD", "A");
-  EXPECT_EQ(end.why, "hangup");
+  EXPECT_EQ(end.reason, EndReason::HangUp);
   EXPECT_EQ(door.link.sent.find("never"), std::string::npos);
 }
 
@@ -108,7 +108,7 @@ TEST(ShowScreenLibrary, FileNameMatchedWithoutRegardToCase) {
   Door door;
   door.dir.write("qx.mod", "%A\r\nlower\r\n%ESC\r\n");
   RunEnd end = door.show("QX.MOD", "A");
-  EXPECT_EQ(end.why, "returned");
+  EXPECT_EQ(end.reason, EndReason::Returned);
   EXPECT_EQ(door.link.sent, "lower\r\n");
 }
 
@@ -116,7 +116,7 @@ TEST(ShowScreenLibrary, MissingLibraryTakesTheErrorPathWithTheContext) {
   Door door;
   door.run.session.errorContext = "Reading the help screens";
   RunEnd end = door.show("QX.MOD", "A");
-  EXPECT_EQ(end.why, "error");
+  EXPECT_EQ(end.reason, EndReason::Error);
   EXPECT_EQ(end.status, 1);
   EXPECT_EQ(end.message, "Reading the help screens");
   EXPECT_EQ(door.link.sent, "");
@@ -128,7 +128,7 @@ TEST(ShowScreenLibrary, LostCarrierEndsTheScreen) {
   door.dir.write("QX.MOD", "%A\r\none\r\ntwo\r\n%ESC\r\n");
   door.link.carrier = false;
   RunEnd end = door.show("QX.MOD", "A");
-  EXPECT_EQ(end.why, "hangup");
+  EXPECT_EQ(end.reason, EndReason::HangUp);
   EXPECT_EQ(door.link.sent, "");
 }
 

@@ -147,7 +147,7 @@ TEST(SessionLinkPty, RemoteSessionOnTheDeviceOfLineSeven) {
       EXPECT_EQ(pty.receive("Q"), "Q");  // the echo
       hangUp(door.run);
     });
-    EXPECT_EQ(end.why, "hangup") << end.message;
+    EXPECT_EQ(end.reason, EndReason::HangUp) << end.message;
     EXPECT_EQ(key, "Q");
     EXPECT_FALSE(door.link.isOpen());
 
@@ -225,8 +225,8 @@ TEST(SessionLinkPty, RemoteSessionOnStandardIo) {
       if (key != "Q") fault = kWrongKey;
       hangUp(door.run);
     });
-    if (fault == kFine && end.why == "returned") fault = kNotReturned;
-    if (fault == kFine && end.why != "hangup") fault = kNotHungUp;
+    if (fault == kFine && end.reason == EndReason::Returned) fault = kNotReturned;
+    if (fault == kFine && end.reason != EndReason::HangUp) fault = kNotHungUp;
     if (fault == kFine && door.link.isOpen()) fault = kStillOpen;
     ::_exit(fault);
   }

@@ -85,7 +85,7 @@ struct Door {
   // Opens a session that must come up.
   void openOk() {
     RunEnd end = open();
-    ASSERT_EQ(end.why, "returned") << end.message;
+    ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
   }
 
   bool screenShows(const std::string& text) const {
@@ -550,7 +550,7 @@ TEST(SessionLinkTable, EachFailureShowsItsMessageAndSendsNothing) {
     c.setUp(d);
     RunEnd end = d.open();
     EXPECT_EQ(end.status, 1);
-    EXPECT_EQ(end.why, "error");
+    EXPECT_EQ(end.reason, EndReason::Error);
     EXPECT_EQ(end.message, c.message);
     EXPECT_TRUE(d.screenShows(c.message)) << "row 1: " << d.door.console.model.rowText(1);
     EXPECT_EQ(d.door.link.sent, "");
@@ -751,7 +751,7 @@ TEST_F(LocalSession, HangUpSignalWhileWaitingEndsTheRun) {
   door.console.typeEach("Sa");
   door.signals.next = Signal::Terminate;
   RunEnd end = open();
-  EXPECT_EQ(end.why, "hangup");
+  EXPECT_EQ(end.reason, EndReason::HangUp);
   EXPECT_EQ(end.status, 0);
   EXPECT_FALSE(door.dir.has("MODEM.0"));
 }

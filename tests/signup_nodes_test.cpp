@@ -42,8 +42,8 @@ int signUpOnANode(const std::string& folder, const std::string& bbs, const std::
   door.line("");
   door.keys({" "});
   RunEnd end = runGuarded(door.run, [&] { signUp(door.run); });
-  if (end.why == "returned" && door.run.player.alias == alias) return 0;
-  return end.why == "hangup" ? 1 : 2;
+  if (end.reason == EndReason::Returned && door.run.player.alias == alias) return 0;
+  return end.reason == EndReason::HangUp ? 1 : 2;
 }
 
 struct Folder {

@@ -58,7 +58,7 @@ TEST_P(DeclinePage, LeadsToTheFarewellAndEndsTheCall) {
   for (int i = 1; i < c.page; ++i) door.keys({"Y"});
   door.keys({c.key, " "});
   RunEnd end = door.signUpNow();
-  EXPECT_EQ(end.why, "hangup");
+  EXPECT_EQ(end.reason, EndReason::HangUp);
   EXPECT_EQ(end.status, 0);
   ASSERT_EQ(door.console.keysTaken.size(), static_cast<size_t>(c.page) + 1);
   EXPECT_TRUE(door.console.keysTaken[static_cast<size_t>(c.page) - 1].second.shows(
@@ -79,7 +79,7 @@ TEST(SignUpPages, OtherKeysAreRefusedAtAPage) {
   door.keys({"x", "Y", "Y", "Y", "Y"});
   door.name("Alice");
   RunEnd end = door.signUpNow();
-  ASSERT_EQ(end.why, "returned") << end.message;
+  ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
   EXPECT_EQ(door.run.player.alias, "Alice");
 }
 
@@ -100,7 +100,7 @@ TEST_P(AcceptedName, IsStoredAsTyped) {
   door.acceptPages();
   door.name(c.typed);
   RunEnd end = door.signUpNow();
-  ASSERT_EQ(end.why, "returned") << end.message;
+  ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
   EXPECT_EQ(door.run.player.alias, c.stored);
   EXPECT_EQ(visible(door.dir.read(kPlayers)), visible(entry("Caller One", c.stored, kToday, "0")));
 }
@@ -127,7 +127,7 @@ TEST_P(ShortName, EndsTheCallWithoutAnEntry) {
   door.line(GetParam());
   door.keys({" "});
   RunEnd end = door.signUpNow();
-  EXPECT_EQ(end.why, "hangup");
+  EXPECT_EQ(end.reason, EndReason::HangUp);
   EXPECT_TRUE(door.console.keysTaken.back().second.shows("[QX5]"));
   EXPECT_EQ(door.dir.read(kPlayers), "");
 }
@@ -142,7 +142,7 @@ TEST(SignUpName, ATildeAsksAgainWithoutAMessage) {
   door.line("a~b");
   door.name("Good");
   RunEnd end = door.signUpNow();
-  ASSERT_EQ(end.why, "returned") << end.message;
+  ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
   EXPECT_EQ(door.run.player.alias, "Good");
   const std::string& sent = door.link.sent;
   EXPECT_EQ(sent.find(kTaken), std::string::npos);
@@ -159,7 +159,7 @@ TEST(SignUpName, NoAtTheConfirmationAsksAgain) {
   door.name("First", "N");
   door.name("Second", "Y");
   RunEnd end = door.signUpNow();
-  ASSERT_EQ(end.why, "returned") << end.message;
+  ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
   EXPECT_EQ(door.run.player.alias, "Second");
   EXPECT_NE(door.link.sent.find("You have selected your name to be: \x1b[0;36;40m" "First\r\n"),
             std::string::npos);
@@ -174,7 +174,7 @@ TEST(SignUpName, TheNamePageAndTheConfirmationSendTheirExactTexts) {
   door.acceptPages();
   door.name("Alice");
   RunEnd end = door.signUpNow();
-  ASSERT_EQ(end.why, "returned") << end.message;
+  ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
   const std::string white = "\x1b[1;37;40m", grey = "\x1b[0;37;40m",
                     lightCyan = "\x1b[1;36;40m", cyan = "\x1b[0;36;40m";
   const std::string field = "\x1b[1;36;44m" + std::string(21, ' ') + std::string(21, '\b');
@@ -209,7 +209,7 @@ TEST_P(TakenName, IsRefusedUntilAFreeOneIsGiven) {
   door.name(GetParam());
   door.name("Fresh");
   RunEnd end = door.signUpNow();
-  ASSERT_EQ(end.why, "returned") << end.message;
+  ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
   EXPECT_NE(door.link.sent.find("\r\n\r\n\x1b[1;37;40m" + kTaken), std::string::npos);
   EXPECT_EQ(door.run.player.alias, "Fresh");
   std::string file = door.dir.read(kPlayers);
@@ -234,7 +234,7 @@ TEST_P(DeletedName, IsRefusedAsTaken) {
   door.name(GetParam());
   door.name("Fine");
   RunEnd end = door.signUpNow();
-  ASSERT_EQ(end.why, "returned") << end.message;
+  ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
   EXPECT_NE(door.link.sent.find(kTaken), std::string::npos);
   EXPECT_EQ(door.dir.read(kPlayers), entry("Caller One", "Fine", kToday, "0"));
 }
@@ -264,7 +264,7 @@ TEST_P(EntrySlot, TheFirstFreeEntryOrTheEnd) {
   door.acceptPages();
   door.name("Newcomer");
   RunEnd end = door.signUpNow();
-  ASSERT_EQ(end.why, "returned") << end.message;
+  ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
   std::string file = door.dir.read(kPlayers);
   size_t records = std::max(c.bbsNames.size(), static_cast<size_t>(c.slot));
   ASSERT_EQ(file.size(), 80 * records);

@@ -82,7 +82,7 @@ TEST(ClearScreen, LostCarrierHangsUpBeforeSending) {
   door.run.session.statusReady = 1;
   door.link.carrier = false;
   RunEnd end = door.finish([&] { clearScreen(door.run); });
-  EXPECT_EQ(end.why, "hangup");
+  EXPECT_EQ(end.reason, EndReason::HangUp);
   EXPECT_EQ(door.link.sent, "");
 }
 

@@ -22,7 +22,7 @@ TEST(Title, TheWarningIsCentredByItsVisibleLength) {
   FlowDoor door;
   door.keys({" "});
   RunEnd end = door.finish([&] { showTitle(door.run); });
-  ASSERT_EQ(end.why, "returned") << end.message;
+  ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
   const Picture& p = door.console.keysTaken.at(0).second;
   for (const WarningLine& w :
        {WarningLine{14, 4, "WARNING: This game is designed for people who like a challenge, because"},
@@ -44,7 +44,7 @@ TEST(Title, ThreeBarsOfSeventyFiveLinesInTheirColours) {
   FlowDoor door;
   door.keys({" "});
   RunEnd end = door.finish([&] { showTitle(door.run); });
-  ASSERT_EQ(end.why, "returned") << end.message;
+  ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
   const ScreenModel& screen = door.screen();
   const int runColours[] = {15, 7, 8, 7};
   for (int row : {8, 13, 18}) {
@@ -75,7 +75,7 @@ TEST_P(TitleLocalPage, OnlyForTheSysopAtTheConsole) {
   door.run.session.localIndicator = c.localIndicator;
   door.keys({" "});
   RunEnd end = door.finish([&] { showTitle(door.run); });
-  ASSERT_EQ(end.why, "returned") << end.message;
+  ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
   EXPECT_EQ(door.console.everShowed("[T2]"), c.pageShown);
   if (c.remote) {
     // The caller's screen ends with the last bar, a line end and the key.

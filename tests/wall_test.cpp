@@ -50,7 +50,7 @@ TEST_P(WallScroll, EachAdditionPushesTheOldestLineOut) {
   for (int i = 1; i <= additions; ++i) addLine(door, "New line " + std::to_string(i), "");
   door.keys({"Q"});
   RunEnd end = door.finish([&] { showWall(door.run); });
-  ASSERT_EQ(end.why, "returned") << end.message;
+  ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
 
   std::string file = door.dir.read(kWall);
   ASSERT_EQ(file.size(), 640u);
@@ -78,7 +78,7 @@ TEST(Wall, ShowsEightLinesOnEveryOtherRow) {
   door.dir.write(kWall, oldWall());
   door.keys({"q"});
   RunEnd end = door.finish([&] { showWall(door.run); });
-  ASSERT_EQ(end.why, "returned") << end.message;
+  ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
   const Picture& p = door.console.keysTaken.at(0).second;
   EXPECT_TRUE(p.shows("[QX13]"));
   for (int n = 1; n <= 8; ++n) {
@@ -94,7 +94,7 @@ TEST(Wall, EnterAloneAtTheMessageChangesNothingAndDoesNotRedraw) {
   addLine(door, "", "");
   door.keys({"Q"});
   RunEnd end = door.finish([&] { showWall(door.run); });
-  ASSERT_EQ(end.why, "returned") << end.message;
+  ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
   EXPECT_EQ(door.dir.read(kWall), oldWall());
   std::string sent = door.link.sent;
   size_t shows = 0;
@@ -112,7 +112,7 @@ TEST(Wall, TheAdditionPromptsAndTheKeyWaitSendTheirExactTexts) {
   addLine(door, "Hi", "Me");
   door.keys({"q"});
   RunEnd end = door.finish([&] { showWall(door.run); });
-  ASSERT_EQ(end.why, "returned") << end.message;
+  ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
   EXPECT_EQ(recordOf(door.dir.read(kWall), 8), wallLine("Hi", "Me"));
   const std::string yellow = "\x1b[1;33;40m", fieldColour = "\x1b[1;36;44m";
   const std::string blankRow = "\x1b[24;1H\x1b[0;37;40m" + std::string(79, ' ');
@@ -152,7 +152,7 @@ TEST_P(WallSignature, EnterAloneSignsWithTheAlias) {
   addLine(door, c.message, c.typed);
   door.keys({"Q"});
   RunEnd end = door.finish([&] { showWall(door.run); });
-  ASSERT_EQ(end.why, "returned") << end.message;
+  ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
   EXPECT_EQ(visible(recordOf(door.dir.read(kWall), 8)), visible(wallLine(c.message, c.stored)));
 }
 
@@ -172,7 +172,7 @@ TEST(Wall, AFullMessageFillsColumnsSixToFortyNine) {
   addLine(door, message + "overflow", "Sig");
   door.keys({"Q"});
   RunEnd end = door.finish([&] { showWall(door.run); });
-  ASSERT_EQ(end.why, "returned") << end.message;
+  ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
   EXPECT_EQ(recordOf(door.dir.read(kWall), 8).substr(0, 47), message + "Sig");
   const Picture& p = door.console.keysTaken.back().second;
   EXPECT_EQ(p.at(6, 20, 44), message);
@@ -186,7 +186,7 @@ TEST(Wall, AShortFileGrowsToEightLinesOnTheFirstAddition) {
   addLine(door, "four", "d");
   door.keys({"Q"});
   RunEnd end = door.finish([&] { showWall(door.run); });
-  ASSERT_EQ(end.why, "returned") << end.message;
+  ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
   std::string file = door.dir.read(kWall);
   ASSERT_EQ(file.size(), 640u);
   EXPECT_EQ(recordOf(file, 1), wallLine("two", "b"));
@@ -200,7 +200,7 @@ TEST(Wall, StarHangsUpAndOtherKeysWait) {
   door.dir.write(kWall, oldWall());
   door.keys({"x", "1", "*"});
   RunEnd end = door.finish([&] { showWall(door.run); });
-  EXPECT_EQ(end.why, "hangup");
+  EXPECT_EQ(end.reason, EndReason::HangUp);
   EXPECT_EQ(end.status, 0);
   EXPECT_EQ(door.console.pending(), 0u);
   EXPECT_EQ(door.dir.read(kWall), oldWall());

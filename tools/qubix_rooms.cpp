@@ -150,7 +150,7 @@ int show(const std::string& path, const std::string& l, const std::string& r) {
 
 int make(const std::vector<std::string>& args) {
   std::string out;
-  long long levels = kMostLevels;
+  long long levels = kLevels;
   unsigned long long seed = kDefaultSeed;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -165,7 +165,7 @@ int make(const std::vector<std::string>& args) {
       return usage();
     }
   }
-  if (out.empty() || levels < 1 || levels > kMostLevels) return usage();
+  if (out.empty() || levels < 1 || levels > kLevels) return usage();
   RoomSet set = makeRoomSet(static_cast<int>(levels), seed);
   for (size_t i = 0; i < set.rooms.size(); ++i) {
     if (!analyseRoom(set.rooms[i]).solvable) {

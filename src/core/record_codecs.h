@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "core/constants.h"
 #include "core/record_layout.h"
 
 namespace qubix {
@@ -58,8 +59,8 @@ std::string stamped(std::string record, const std::string& today);
 
 // <stem>.SAV: one progress record per player of a zone set.
 namespace progress {
-inline constexpr int kLevels = 10;
-inline constexpr int kStringWidth = 10;
+inline constexpr int kLevels = qubix::kLevels;
+inline constexpr int kStringWidth = kProgressLength;
 inline constexpr Field kAlias{0, 20};
 // Level k's progress string (k from 1).
 constexpr Field levelString(int level) {
@@ -71,7 +72,7 @@ inline constexpr RecordLayout kLayout{".SAV",
                                       {kAlias, levelString(1), levelString(2), levelString(3),
                                        levelString(4), levelString(5), levelString(6),
                                        levelString(7), levelString(8), levelString(9),
-                                       levelString(10), kBlanks},
+                                       levelString(kLevels), kBlanks},
                                       Field{240, 0}};
 inline constexpr int kLength = kLayout.length();
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/ansi_interpreter.h"
+#include "core/constants.h"
 #include "core/game_state.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -98,7 +99,7 @@ struct TerminalState : AnsiState {
 struct PlayerState {
   std::string alias;
   std::string progressFile;
-  std::array<std::string, 10> progress;  // ten characters each
+  std::array<std::string, kLevels> progress;  // kProgressLength characters each
   std::string foundName;
   int freeSlot = 0;
   int progressRecord = 0;
@@ -107,7 +108,7 @@ struct PlayerState {
   // locked and the player-file operations take no lock of their own.
   int playersLockDepth = 0;
 
-  PlayerState() { progress.fill(std::string(10, ' ')); }
+  PlayerState() { progress.fill(std::string(kProgressLength, ' ')); }
 };
 
 struct Run {

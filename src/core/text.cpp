@@ -25,12 +25,6 @@ long numericValue(std::string_view text, long lowest, long highest) {
   return std::clamp(negative ? -value : value, lowest, highest);
 }
 
-std::string upperCase(std::string text) {
-  for (char& ch : text)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  return text;
-}
-
 std::string trimRight(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
@@ -40,6 +34,12 @@ std::string trimBlanks(std::string_view text) {
   size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return "";
   return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+std::string timeText(int minutes, int seconds) {
+  std::string text = std::to_string(minutes) + ":";
+  if (seconds >= 0 && seconds < 10) text += '0';
+  return text + std::to_string(seconds);
 }
 
 }  // namespace qubix

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ascii.h"  // upperCase
+
 namespace qubix {
 
 // The number the leading characters of text form: blanks and tabs skipped,
@@ -23,11 +25,13 @@ Int numericValue(std::string_view text) {
                                        static_cast<long>(std::numeric_limits<Int>::max())));
 }
 
-// ASCII letters a-z to upper case; other bytes unchanged.
-std::string upperCase(std::string text);
 // Without trailing blanks (0x20 only).
 std::string trimRight(std::string text);
 // Without leading and trailing blanks (0x20 only).
 std::string trimBlanks(std::string_view text);
+
+// A time left as the status line shows it: the minutes, ":", the seconds as
+// two digits ("9:05").
+std::string timeText(int minutes, int seconds);
 
 }  // namespace qubix

@@ -126,7 +126,7 @@ std::string levelRoomField(int level, int room) {
 void drawPlayScreen(Run& run) {
   sendText(run, "`7");
   clearScreen(run);
-  showScreen(run, "QX.MOD", "QX2.ANS");
+  showScreen(run, kScreenLibrary, "QX2.ANS");
   moveCursor(run, 6, 16);
   sendText(run, run.game.zoneSetTitle);
   evaluateBoard(run);
@@ -134,7 +134,7 @@ void drawPlayScreen(Run& run) {
 
 void evaluateBoard(Run& run) {
   GameState& game = run.game;
-  game.gameResult = 0;
+  game.gameResult = kNothing;
   // The board does not change in play, so building the table before the
   // drawing walk gives the same table as building it during the walk.
   buildTouchTable(game);
@@ -148,14 +148,14 @@ void evaluateBoard(Run& run) {
 
   switch (judgeBoard(game)) {
     case Judgement::Solved:
-      showScreen(run, "QX.MOD", "QX7.ANS");
+      showScreen(run, kScreenLibrary, "QX7.ANS");
       flushInput(run);
       waitKey(run);
-      game.gameResult = 2;
+      game.gameResult = kRoomSolved;
       break;
     case Judgement::Lost:
       showLost(run);
-      game.gameResult = 1;
+      game.gameResult = kGameOver;
       break;
     case Judgement::Playing:
       break;
@@ -194,7 +194,7 @@ void applyShift(Run& run, const std::string& key) {
   // the board (a room lost from its file's phases, redrawn again and again)
   // leaves play going on and offers nothing: the game's score is offered
   // once, when the game ends.
-  if (run.game.gameResult == 1) recordScore(run);
+  if (run.game.gameResult == kGameOver) recordScore(run);
 }
 
 }  // namespace qubix

@@ -18,13 +18,11 @@
 namespace qubix {
 namespace {
 
-constexpr int kRoomsPerLevel = 9;
-constexpr int kMostLevels = 10;
 constexpr std::int32_t kCompletionBonus = 500;
 const std::string kEscape = "\x1b";
 
 bool roomSolved(const Run& run, int level, int room) {
-  if (level < 1 || level > kMostLevels) return false;
+  if (level < 1 || level > kLevels) return false;
   const std::string& progress = run.player.progress[static_cast<size_t>(level - 1)];
   return room >= 1 && static_cast<size_t>(room) <= progress.size() &&
          numericValue<int>(std::string_view(progress).substr(static_cast<size_t>(room) - 1, 1)) != 0;
@@ -39,7 +37,7 @@ void addPoints(Run& run, std::int32_t points) {
 void completeZoneSet(Run& run) {
   clearProgress(run, run.player.progressRecord);
   clearScreen(run);
-  showScreen(run, "QX.MOD", "QX16.ANS");
+  showScreen(run, kScreenLibrary, "QX16.ANS");
   flushInput(run);
   waitKey(run);
   addPoints(run, kCompletionBonus);
@@ -58,9 +56,9 @@ void saveSolvedRoom(Run& run) {
   const GameState& game = run.game;
   // Outside a game (no progress record found yet) there is nothing to save.
   if (run.player.progressRecord < 1) return;
-  if (game.level < 1 || game.level > kMostLevels || game.room < 1 || game.room > kRoomsPerLevel) return;
+  if (game.level < 1 || game.level > kLevels || game.room < 1 || game.room > kRoomsPerLevel) return;
   std::string& progress = run.player.progress[static_cast<size_t>(run.game.level - 1)];
-  if (progress.size() < 10) progress.resize(10, ' ');
+  if (progress.size() < kProgressLength) progress.resize(kProgressLength, ' ');
   progress[static_cast<size_t>(run.game.room - 1)] = '1';
   writeProgress(run, run.player.progressRecord, run.player.alias, run.player.progress);
 }
@@ -75,7 +73,7 @@ void findLevel(Run& run) {
       game.level = level;
       return;
     }
-    if (level >= game.levelCount || level >= kMostLevels) {
+    if (level >= game.levelCount || level >= kLevels) {
       completeZoneSet(run);
       return;
     }
@@ -87,7 +85,7 @@ void chooseRoom(Run& run) {
   game.roomStartScore = run.player.score;
   sendText(run, "`7");
   clearScreen(run);
-  showScreen(run, "QX.MOD", "QX4.ANS");
+  showScreen(run, kScreenLibrary, "QX4.ANS");
   moveCursor(run, centreColumn(stripColourCodes(game.zoneSetTitle)), 8);
   sendText(run, game.zoneSetTitle);
   moveCursor(run, 53, 9);
@@ -138,7 +136,7 @@ void playRoom(Run& run) {
       game.gameResult = kGameOver;
       return;
     } else if (key == "1") {
-      showScreen(run, "QX.MOD", "I1.ANS");
+      showScreen(run, kScreenLibrary, "I1.ANS");
       drawPlayScreen(run);
     } else {
       // Only the pass that follows a shift ends the room: the outcome of an
@@ -172,7 +170,7 @@ void playGame(Run& run) {
       return;
     }
 
-    game.roomNumber = 9 * game.level + game.room - 9;
+    game.roomNumber = kRoomsPerLevel * (game.level - 1) + game.room;
     loadRoom(run, game.roomNumber);
     drawPlayScreen(run);
     playRoom(run);

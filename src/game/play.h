@@ -6,9 +6,6 @@
 
 namespace qubix {
 
-enum GameResult { kNothing = 0, kGameOver = 1, kRoomSolved = 2, kRestartRoom = 3,
-                  kLeftRoomChooser = 4, kLeftZoneSetChooser = 5 };
-
 // Sets the level to the first one with an unsolved room, or completes the
 // zone set (cleared record, bonus, game result 1).
 void findLevel(Run& run);

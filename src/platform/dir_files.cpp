@@ -15,6 +15,8 @@
 #include <optional>
 #include <thread>
 
+#include "platform/ascii.h"
+
 namespace qubix {
 namespace {
 
@@ -87,12 +89,6 @@ std::string matchName(const std::string& folder, const std::string& name) {
   }
   ::closedir(dir);
   return found.empty() ? path : found;
-}
-
-std::string upperCase(const std::string& name) {
-  std::string upper;
-  for (char ch : name) upper += static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
-  return upper;
 }
 
 // Tries attempt until it succeeds, sleeping a little longer each turn (a lock

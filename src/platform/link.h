@@ -2,10 +2,15 @@
 // The caller's connection: the modem link operations over a terminal device
 // or the door's standard input and output.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
 namespace qubix {
+
+// The speeds a FOSSIL driver accepts, lowest first (0, keep the port's own,
+// as well).
+inline constexpr std::array<std::int32_t, 7> kFossilSpeeds{300, 1200, 2400, 4800, 9600, 19200, 38400};
 
 struct LinkSettings {
   int port = 0;           // below 1: no modem link, nothing opened

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/ascii.h"
+
 namespace qubix {
 namespace serial {
 namespace {
@@ -64,26 +66,11 @@ std::string devicePath(const LinkSettings& settings) {
 }
 
 bool isStdio(const std::string& device) {
-  std::string word = trimmedDevice(device);
-  if (word.size() != 5) return false;
-  for (char& ch : word) ch = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
-  return word == "STDIO";
+  return upperCase(trimmedDevice(device)) == "STDIO";
 }
 
 bool fossilSpeed(std::int32_t speed) {
-  switch (speed) {
-    case 0:
-    case 300:
-    case 1200:
-    case 2400:
-    case 4800:
-    case 9600:
-    case 19200:
-    case 38400:
-      return true;
-    default:
-      return false;
-  }
+  return speed == 0 || std::find(kFossilSpeeds.begin(), kFossilSpeeds.end(), speed) != kFossilSpeeds.end();
 }
 
 Flow flowFor(int code, int fossil) {

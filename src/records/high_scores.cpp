@@ -16,7 +16,6 @@
 namespace qubix {
 namespace {
 
-constexpr const char* kLibrary = "QX.MOD";
 constexpr double kPlaceShownSeconds = 2.0;
 
 ScoreTable tableOf(const std::string& data) {
@@ -95,7 +94,7 @@ void recordScore(Run& run) {
     if (place == 0) return;
     writeTable(run, old, table);
   }
-  showScreen(run, kLibrary, "QX15.ANS");
+  showScreen(run, kScreenLibrary, "QX15.ANS");
   moveCursor(run, 49, 12);
   setColour(run, 14, 1, 0);
   sendText(run, std::to_string(place));

@@ -79,7 +79,7 @@ void findProgress(Run& run, const std::string& alias) {
 }
 
 void writeProgress(Run& run, int recordNumber, const std::string& alias,
-                   const std::array<std::string, 10>& strings) {
+                   const std::array<std::string, kLevels>& strings) {
   FileOperation operation(run);
   auto lock = run.io.files.lock(run.player.progressFile);
   run.io.files.writeRecord(run.player.progressFile, recordNumber, progress::encode({alias, strings}));

@@ -24,7 +24,7 @@ std::string lookupPlayer(Run& run, const std::string& name, int byWhich);
 void findProgress(Run& run, const std::string& alias);
 // Writes one progress record of player.progressFile.
 void writeProgress(Run& run, int recordNumber, const std::string& alias,
-                   const std::array<std::string, 10>& progress);
+                   const std::array<std::string, kLevels>& progress);
 // Writes a record for player.alias with every room unsolved. A record that
 // another player took since the search found it free is left alone; the next
 // search then finds the next free slot.

@@ -3,18 +3,36 @@
 // Ends unwind to main as a RunEnd carrying the exit status.
 
 #include <functional>
+#include <iosfwd>
 #include <string>
 
 #include "core/run.h"
 
 namespace qubix {
 
+// Why a run ended. Returned is no end: the guarded body came back by itself.
+enum class EndReason { HangUp, TimeUp, Error, StartUpFailure, EndOfRun, Returned };
+
 // Thrown by every exit; main returns its status, tests catch it.
 struct RunEnd {
   int status;
-  std::string why;      // "hangup", "timeup", "error", "startup", "returned"
+  EndReason reason;
   std::string message;  // for standard error once the terminal is restored
 };
+
+// The exit status of an end: 1 for the error path and the start-up failures,
+// 0 for the ends a caller or the clock causes.
+int exitStatus(EndReason reason);
+const char* reasonName(EndReason reason);
+std::ostream& operator<<(std::ostream& out, EndReason reason);
+
+// The steps every end shares: the ticks off, the link closed when in use (DTR
+// stays raised, the BBS keeps the call), then the RunEnd thrown to main.
+[[noreturn]] void endRun(Run& run, const RunEnd& end);
+[[noreturn]] void endRun(Run& run, EndReason reason, const std::string& message = "");
+
+// The carrier watch: the link is in use and its carrier is lost.
+bool carrierGone(Run& run);
 
 // Sets the session end time from the time limit.
 void computeEndTime(Run& run);
@@ -28,7 +46,7 @@ void timeTick(Run& run);
 [[noreturn]] void errorPath(Run& run, const std::string& cause = "");
 // A forced failure: the context becomes the message, then the error path.
 [[noreturn]] void failWith(Run& run, const std::string& message);
-// Closes the link when in use and ends the run with the given status.
+// The end of run of a step that must stop the door outside the other exits.
 [[noreturn]] void endOfRun(Run& run, int status);
 // 1 when the file can be opened for reading, else 0; never fails.
 int fileExists(Run& run, const std::string& name);
@@ -40,9 +58,16 @@ void installTick(Run& run);
 void releaseTicks(Run& run);
 
 // Runs a piece of the door the way main does: a FileError takes the error
-// path, a lock wait ended by a signal the hang-up exit. Returns how the run ended; status -1 and why "returned" when the body
-// simply returned.
+// path, a lock wait ended by a signal the hang-up exit. Returns how the run
+// ended; status -1 and reason Returned when the body simply returned. Any
+// other exception passes through.
 RunEnd runGuarded(Run& run, const std::function<void()>& body);
+
+// The whole process: runs body guarded, and on every end, an unexpected
+// exception too, closes the link, gives the sysop's terminal back and only
+// then hands the end's message to writeError. Returns the exit status.
+int runToEnd(Run& run, const std::function<void()>& body,
+             const std::function<void(const std::string&)>& writeError);
 
 // While alive, a due tick waits for the next safe point after it: no tick may
 // end the run in the middle of changing a file.

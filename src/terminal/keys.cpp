@@ -13,7 +13,6 @@ namespace qubix {
 namespace {
 
 constexpr char kBreakIn = 20;  // Ctrl+T on the local keyboard
-const std::string kBlockCursor = "\xDE\b";
 const std::string kBreakInText = kLineEnd + kLineEnd +
                                  "`%     Doctor Vantor `$has broken in to `%chat `$with you!" +
                                  kLineEnd + kLineEnd;
@@ -22,8 +21,6 @@ constexpr unsigned char kEscape = 27;
 // A sequence longer than any key is still swallowed whole; only this much of
 // it is kept in the key.
 constexpr size_t kLongestSequence = 32;
-
-bool carrierGone(Run& run) { return run.session.linkInUse && run.io.link.carrierLost(); }
 
 // What one pass of the key wait read.
 struct Pass {

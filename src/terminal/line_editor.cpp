@@ -12,10 +12,7 @@
 namespace qubix {
 namespace {
 
-const std::string kBlockCursor = "\xDE\b";
 constexpr unsigned char kEnter = 13, kBackspace = 8, kDelete = 127, kEscape = 27;
-
-bool carrierGone(Run& run) { return run.session.linkInUse && run.io.link.carrierLost(); }
 
 // A character that may be stored and echoed: ASCII, and the code page 437
 // glyphs except those that a terminal in 8-bit mode takes for the start of a

@@ -4,11 +4,6 @@
 #include "terminal/local_ansi.h"
 
 namespace qubix {
-namespace {
-
-bool carrierGone(Run& run) { return run.session.linkInUse && run.io.link.carrierLost(); }
-
-}  // namespace
 
 void setColour(Run& run, int foreground, int background, int quiet) {
   std::string sequence = colourSequence(foreground, background);

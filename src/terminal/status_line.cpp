@@ -1,7 +1,6 @@
 #include "terminal/status_line.h"
 
-#include <cstdio>
-
+#include "core/text.h"
 #include "terminal/exits.h"
 #include "terminal/local_ansi.h"
 #include "terminal/output.h"
@@ -16,16 +15,10 @@ struct Piece {
   int fg;
 };
 
-std::string timeText(int seconds, int minutes) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%d:%02d", minutes, seconds);
-  return padText(buf, 9);
-}
-
 }  // namespace
 
 void clearScreen(Run& run) {
-  if (run.session.linkInUse && !run.session.localMode() && run.io.link.carrierLost()) hangUp(run);
+  if (!run.session.localMode() && carrierGone(run)) hangUp(run);
   sendText(run, "\x1b[2J");
   if (!run.session.statusReady) return;
   drawStatusLine(run, run.session.leftSeconds, run.session.leftMinutes, run.player.alias,
@@ -45,7 +38,7 @@ void drawStatusLine(Run& run, int seconds, int minutes, const std::string& alias
       {padText(bbsName, 22), kBlue},
       {"     \xB3 ", kBlack},
       {"Mins: ", kBlue},
-      {timeText(seconds, minutes), kBlue},
+      {padText(timeText(minutes, seconds), 9), kBlue},
       {"     \xB0\xB1\xB2\xDB", kWhite},
   };
   ScreenModel& screen = run.io.console.screen();

@@ -57,7 +57,7 @@ void parseCommandLine(Run& run, const std::string& tail) {
     screen.clear();
     applyLocalColours(run, 15, run.term.localBg);
     screen.write("Must us a node num\r");
-    throw RunEnd{1, "startup", "Must us a node num"};
+    endRun(run, EndReason::StartUpFailure, "Must us a node num");
   }
 
   // The node: the two characters after the first N ("LOC" alone reads "LO").

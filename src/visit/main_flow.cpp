@@ -99,9 +99,9 @@ void startUp(Run& run, const std::string& tail) {
 
     readLevelCount(run);
     findProgressRecord(run);
-    if (s.menuChoice == 2) {
+    if (s.menuChoice == kResetAndBegin) {
       clearProgress(run, run.player.progressRecord);
-      s.menuChoice = 0;
+      s.menuChoice = kBeginGame;
       findProgressRecord(run);
     }
 

@@ -16,7 +16,6 @@
 namespace qubix {
 namespace {
 
-const std::string kLibrary = "QX.MOD";
 const std::string kEscape = "\x1b";
 const std::string kBackspace = "\b";
 
@@ -75,7 +74,7 @@ void showZoneSetTitles(Run& run) {
 
 void showStartScreen(Run& run) {
   clearScreen(run);
-  showScreen(run, kLibrary, "QX1.ANS");
+  showScreen(run, kScreenLibrary, "QX1.ANS");
   waitKey(run);
   clearScreen(run);
 }
@@ -85,17 +84,17 @@ int mainMenu(Run& run) {
     clearScreen(run);
     bool redraw = false;
     while (!redraw) {
-      showScreen(run, kLibrary, "QX9.ANS");
+      showScreen(run, kScreenLibrary, "QX9.ANS");
       sendText(run, kBackspace);
       for (;;) {
         std::string key = upperCase(waitKey(run));
         if (key == "R") {
-          showScreen(run, kLibrary, "QX10.ANS");
-          if (askYesNo(run) == "Y") return 2;
+          showScreen(run, kScreenLibrary, "QX10.ANS");
+          if (askYesNo(run) == "Y") return kResetAndBegin;
           break;  // the menu again, over what is on the screen
         }
         if (key == "Q") hangUp(run);
-        if (key == "B") return 1;
+        if (key == "B") return kBeginGame;
         if (key == "L") {
           listPlayers(run);
         } else if (key == "W") {
@@ -103,10 +102,10 @@ int mainMenu(Run& run) {
         } else if (key == "S") {
           showScores(run);
         } else if (key == "I") {
-          showScreen(run, kLibrary, "I1.ANS");
+          showScreen(run, kScreenLibrary, "I1.ANS");
         } else if (key == "A") {
           clearScreen(run);
-          showScreen(run, kLibrary, "QX17.ANS");
+          showScreen(run, kScreenLibrary, "QX17.ANS");
         } else {
           continue;  // an unknown key is swallowed
         }
@@ -132,12 +131,12 @@ void listPlayers(Run& run) {
   // Reading the file creates it empty when it is missing.
   std::string data = readRecordFile(run, players::kFile, players::kLength);
   clearScreen(run);
-  showScreen(run, kLibrary, "QX8.ANS");
+  showScreen(run, kScreenLibrary, "QX8.ANS");
 
   int column = kListFirstColumn, row = kListTop;
   bool pageHasEntry = false;
   auto startPage = [&] {
-    showScreen(run, kLibrary, "QX11.ANS");
+    showScreen(run, kScreenLibrary, "QX11.ANS");
     column = kListFirstColumn;
     row = kListTop;
     pageHasEntry = false;
@@ -170,7 +169,7 @@ void chooseZoneSet(Run& run) {
   g.roomFile.clear();
   sendText(run, "`7");
   clearScreen(run);
-  showScreen(run, kLibrary, "QX3.ANS");
+  showScreen(run, kScreenLibrary, "QX3.ANS");
   showZoneSetTitles(run);
   const std::vector<ZoneSet>& sets = run.session.zoneSets;
   for (;;) {

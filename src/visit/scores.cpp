@@ -15,7 +15,7 @@ namespace qubix {
 void showScores(Run& run) {
   ScoreTable table = loadScores(run);
   clearScreen(run);
-  showScreen(run, "QX.MOD", "QX14.ANS");
+  showScreen(run, kScreenLibrary, "QX14.ANS");
   for (int k = 1; k <= scores::kRows; ++k) {
     std::int32_t score = table.scores[static_cast<size_t>(k - 1)];
     moveCursor(run, 40, k + 2);

@@ -90,19 +90,19 @@ std::string readField(Run& run, const std::string& file, const FieldPosition& p)
 }
 
 // The speed a FOSSIL driver accepts, rounded up from the reported one.
-std::int32_t fossilSpeed(std::int32_t reported) {
-  constexpr std::array<std::int32_t, 6> kSpeeds{300, 1200, 2400, 4800, 9600, 19200};
+std::int32_t roundedFossilSpeed(std::int32_t reported) {
   if (reported <= 0) return 0;
-  for (std::int32_t speed : kSpeeds)
+  for (std::int32_t speed : kFossilSpeeds)
     if (reported <= speed) return speed;
-  return 38400;
+  return kFossilSpeeds.back();
 }
 
 [[noreturn]] void fossilFailure(Run& run) {
   run.io.console.screen().write(kFossilFailure + "\r");
-  // The device may have been opened before the driver refused: give it back.
-  run.io.link.closeLink();
-  throw RunEnd{1, "startup", kFossilFailure};
+  // The device may have been opened before the driver refused: the end gives
+  // it back.
+  run.session.linkInUse = true;
+  endRun(run, EndReason::StartUpFailure, kFossilFailure);
 }
 
 // One line typed at the local keyboard, echoed, with Backspace; Enter ends
@@ -287,7 +287,7 @@ void openSession(Run& run) {
   s.reportedSpeed = static_cast<std::int32_t>(numericValue(readField(run, file, field[4]), kLongMin, kLongMax));
   std::int32_t linkSpeed = s.reportedSpeed;
   if (shortNumber(config[4]) == 1 && s.serial.fossil == 0) linkSpeed = 0;
-  if (s.serial.fossil == 1) linkSpeed = fossilSpeed(s.reportedSpeed);
+  if (s.serial.fossil == 1) linkSpeed = roundedFossilSpeed(s.reportedSpeed);
 
   s.bbsName = trimBlanks(s.bbsName);
 

@@ -15,13 +15,12 @@
 namespace qubix {
 namespace {
 
-const std::string kLibrary = "QX.MOD";
 constexpr int kAliasLength = 20;
 
 [[noreturn]] void farewell(Run& run) {
   sendText(run, "`7");
   clearScreen(run);
-  showScreen(run, kLibrary, "QX5.ANS");
+  showScreen(run, kScreenLibrary, "QX5.ANS");
   flushInput(run);
   waitKey(run);
   clearScreen(run);
@@ -30,7 +29,7 @@ constexpr int kAliasLength = 20;
 
 bool introductionAccepted(Run& run) {
   for (const char* screen : {"SCREEN1.ANS", "SCREEN2.ANS", "SCREEN3.ANS", "SCREEN4.ANS"}) {
-    showScreen(run, kLibrary, screen);
+    showScreen(run, kScreenLibrary, screen);
     setColour(run, 0, 0, 0);
     if (askYesNo(run) == "N") return false;
   }
@@ -49,8 +48,8 @@ void signUp(Run& run) {
 
   sendText(run, "`7");
   clearScreen(run);
-  showScreen(run, kLibrary, "QX8.ANS");
-  showScreen(run, kLibrary, "QX6.ANS");
+  showScreen(run, kScreenLibrary, "QX8.ANS");
+  showScreen(run, kScreenLibrary, "QX6.ANS");
   moveCursor(run, 1, 11);
   sendText(run,
            "`!By what name will you be known?  If you know how to use the Marvane-style" + kLineEnd);

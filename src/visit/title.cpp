@@ -28,7 +28,7 @@ void sendCentred(Run& run, int row, const std::string& line) {
 
 void showTitle(Run& run) {
   const std::string bar = separatorBar();
-  showScreen(run, "QX.MOD", "QX8.ANS");
+  showScreen(run, kScreenLibrary, "QX8.ANS");
 
   moveCursor(run, 2, 8);
   sendText(run, bar);
@@ -48,7 +48,7 @@ void showTitle(Run& run) {
   sendText(run, bar + kLineEnd);
 
   // The sysop at the console gets the local-mode page as well.
-  if (run.session.localMode() && !run.session.linkInUse) showScreen(run, "QX.MOD", "T2.Ans");
+  if (run.session.localMode() && !run.session.linkInUse) showScreen(run, kScreenLibrary, "T2.Ans");
   waitKey(run);
 }
 

@@ -20,7 +20,7 @@ namespace {
 constexpr int kMessageWidth = wall::kMessage.width, kSignatureWidth = wall::kSignature.width;
 
 void drawWall(Run& run) {
-  showScreen(run, "QX.MOD", "QX13.ANS");
+  showScreen(run, kScreenLibrary, "QX13.ANS");
   std::string data = readRecordFile(run, wall::kFile, wall::kLength);
   for (int n = 1; n <= wall::kLines; ++n) {
     wall::Line line = wall::decode(recordOf(data, n, wall::kLength));
@@ -62,7 +62,7 @@ void addWallLine(Run& run, const std::string& message, const std::string& signat
 
 void showWall(Run& run) {
   clearScreen(run);
-  showScreen(run, "QX.MOD", "QX12.ANS");
+  showScreen(run, kScreenLibrary, "QX12.ANS");
   bool draw = true;
   for (;;) {
     if (draw) drawWall(run);

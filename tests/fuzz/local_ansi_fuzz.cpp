@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   });
   // Nothing in the stream may end the run: the carrier stays up.
-  FUZZ_CHECK(end.why == "returned");
+  FUZZ_CHECK(end.reason == EndReason::Returned);
   FUZZ_CHECK(screen.rowText(kScreenRows) == statusRow);
   for (int column = 1; column <= kScreenColumns; ++column) {
     const Cell& cell = screen.at(column, kScreenRows);

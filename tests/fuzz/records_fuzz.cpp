@@ -167,11 +167,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Only a zone set that names a file outside the folder, or a name too long
   // for its lock, takes the error path, and then with the step's message;
   // nothing else may end the run.
-  if (badZoneSet && end.why == "error") {
+  if (badZoneSet && end.reason == EndReason::Error) {
     FUZZ_CHECK(end.message == "Error reading QUBIX.DAT");
     return 0;
   }
-  if (end.why != "returned") std::fprintf(stderr, "ended: %s %s\n", end.why.c_str(), end.message.c_str());
-  FUZZ_CHECK(end.why == "returned");
+  if (end.reason != EndReason::Returned) std::fprintf(stderr, "ended: %s %s\n", reasonName(end.reason), end.message.c_str());
+  FUZZ_CHECK(end.reason == EndReason::Returned);
   return 0;
 }

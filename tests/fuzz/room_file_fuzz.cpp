@@ -83,9 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   });
   // A room file that is there never takes the error path; only the keys
   // running out may end the run.
-  if (end.why != "returned" && end.why != "hangup")
-    std::fprintf(stderr, "ended: %s %s\n", end.why.c_str(), end.message.c_str());
-  FUZZ_CHECK(end.why == "returned" || end.why == "hangup");
+  if (end.reason != EndReason::Returned && end.reason != EndReason::HangUp)
+    std::fprintf(stderr, "ended: %s %s\n", reasonName(end.reason), end.message.c_str());
+  FUZZ_CHECK(end.reason == EndReason::Returned || end.reason == EndReason::HangUp);
   FUZZ_CHECK(fuzz::coloursInRange(door.screen()));
   return 0;
 }

@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   RunEnd end = door.finish([&] { showScreen(run, "QX.MOD", name); });
   // The run may end only by the idle limit, after the keys ran out.
-  FUZZ_CHECK(end.why == "returned" || end.why == "hangup");
-  if (end.why == "returned") {
+  FUZZ_CHECK(end.reason == EndReason::Returned || end.reason == EndReason::HangUp);
+  if (end.reason == EndReason::Returned) {
     FUZZ_CHECK(door.screen().rowText(kScreenRows) == statusRow);
     FUZZ_CHECK(run.term.outputCut == OutputCut::NotArmed);
   }

@@ -49,9 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (plainName) door.dir.write(file, dropFile);
 
   RunEnd end = door.finish([&] { openSession(run); });
-  FUZZ_CHECK(end.why == "returned" || end.why == "error" || end.why == "startup");
-  if (flags & 1) FUZZ_CHECK(end.why == "returned");
-  if (end.why != "returned") {
+  FUZZ_CHECK(end.reason == EndReason::Returned || end.reason == EndReason::Error || end.reason == EndReason::StartUpFailure);
+  if (flags & 1) FUZZ_CHECK(end.reason == EndReason::Returned);
+  if (end.reason != EndReason::Returned) {
     FUZZ_CHECK(end.status == 1);
     FUZZ_CHECK(!run.session.linkInUse);
     return 0;

@@ -450,12 +450,12 @@ LevelPlan levelPlan(int level) {
       {9, 11, 8, 11, 3, 5, 4},      {10, 12, 9, 13, 4, 6, 3},   {11, 14, 11, 15, 5, 8, 2},
       {13, 16, 13, 18, 6, 16, 1},
   };
-  return plans[std::clamp(level, 1, 10) - 1];
+  return plans[std::clamp(level, 1, kLevels) - 1];
 }
 
 RoomSet makeRoomSet(int levels, std::uint64_t seed) {
   RoomSet set;
-  set.levelCount = std::clamp(levels, 1, kMostLevels);
+  set.levelCount = std::clamp(levels, 1, kLevels);
   Random rnd(seed);
   std::vector<Room> taken;
   for (int level = 1; level <= set.levelCount; ++level) {

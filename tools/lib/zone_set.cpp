@@ -21,7 +21,7 @@ std::string record(std::string bytes) {
 
 }  // namespace
 
-int playedLevels(int levelCount) { return std::clamp(levelCount, 1, kMostLevels); }
+int playedLevels(int levelCount) { return std::clamp(levelCount, 1, kLevels); }
 
 
 RoomSet readRoomSet(const std::string& path) {

@@ -7,12 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/constants.h"
 #include "room_solver.h"
 
 namespace qubix::rooms {
-
-constexpr int kRoomsPerLevel = 9;
-constexpr int kMostLevels = 10;
 
 struct RoomSet {
   int levelCount = 0;      // as the header says
