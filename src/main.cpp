@@ -14,6 +14,7 @@
 #include "platform/system_signals.h"
 #include "platform/terminal_console.h"
 #include "terminal/exits.h"
+#include "terminal/utf8_link.h"
 #include "visit/command_line.h"
 #include "visit/main_flow.h"
 
@@ -47,8 +48,10 @@ int main(int argc, char** argv) {
   TerminalConsole console(0, 1, TerminalConsole::ViewStart::OnAttach);
   SerialLink link([&signals] { return signals.hungUp(); },
                   [&signals] { return signals.anyPending(); });
+  // The caller's line in the character set the node configuration names.
+  Utf8Link callerLine(link);
   DirFiles files(".", [&signals] { return signals.anyPending(); });
-  Run run(Machine{console, link, clock, files, signals});
+  Run run(Machine{console, callerLine, clock, files, signals});
 
   std::vector<std::string> args(argv + 1, argv + argc);
   return runToEnd(run, [&] { runDoor(run, commandTail(args)); }, writeError);

@@ -48,10 +48,12 @@ struct NodeConfig {
   std::string keepSpeed = "0";
   std::string fossil = "0";
   std::optional<std::string> device;  // line 7
+  std::optional<std::string> charset;  // line 8 (line 7 blank when only this is given)
 
   std::string text() const {
     std::vector<std::string> lines{path, format, irq, flow, keepSpeed, fossil};
-    if (device) lines.push_back(*device);
+    if (device || charset) lines.push_back(device.value_or(""));
+    if (charset) lines.push_back(*charset);
     return joinLines(lines);
   }
 };
@@ -345,6 +347,45 @@ TEST(SessionLinkTable, SeventhLineNamesTheDevice) {
     EXPECT_EQ(d.door.link.lastSettings.device, c.device);
     EXPECT_EQ(d.door.console.detached, c.detached);
     EXPECT_EQ(d.door.console.attached, !c.detached) << "the view may start only off the caller's line";
+  }
+}
+
+TEST(SessionLinkTable, EighthLineUtf8TurnsTheCallersLineToUtf8) {
+  struct CharsetCase {
+    std::optional<std::string> device, line8;
+    bool utf8;
+  };
+  const CharsetCase cases[] = {
+      {std::nullopt, std::nullopt, false},
+      {"/dev/pts/7", std::nullopt, false},
+      {"STDIO", "UTF-8", true},
+      {"", "utf-8", true},
+      {"/dev/pts/7", "  Utf-8  ", true},
+      {std::nullopt, "UTF-8", true},
+      {"STDIO", "UTF8", false},
+      {"STDIO", "UTF-16", false},
+      {"STDIO", "UTF-8 please", false},
+      {"STDIO", "CP437", false},
+      {"STDIO", "", false},
+      {"STDIO", "	UTF-8", false},  // blanks only, as every trimmed line
+  };
+  for (const CharsetCase& c : cases) {
+    SCOPED_TRACE("lines 7 and 8: " + test::visible(c.device.value_or("(none)")) + " " +
+                 test::visible(c.line8.value_or("(none)")));
+    Door d;
+    d.writeDropFile("DOOR.SYS");
+    d.writeConfig({.path = "DOOR.SYS", .device = c.device, .charset = c.line8});
+    d.openOk();
+    EXPECT_EQ(d.door.link.lastSettings.utf8, c.utf8);
+    EXPECT_EQ(d.run.session.serial.utf8, c.utf8);
+    // Everything else is as without line 8: the device, the view, the report.
+    Door without;
+    without.writeDropFile("DOOR.SYS");
+    without.writeConfig({.path = "DOOR.SYS", .device = c.device});
+    without.openOk();
+    EXPECT_EQ(d.door.link.lastSettings.device, without.door.link.lastSettings.device);
+    EXPECT_EQ(d.door.console.detached, without.door.console.detached);
+    EXPECT_EQ(d.door.dir.read("MODEM.1"), without.door.dir.read("MODEM.1"));
   }
 }
 

@@ -19,6 +19,7 @@ struct LinkSettings {
   int parity = 0;         // 0 none, 1 odd, 2 even
   int stopBits = 1;
   std::int32_t speed = 0; // 0: keep the device's speed and format
+  bool utf8 = false;      // the caller's terminal speaks UTF-8, not code page 437
   int flowControl = 0;    // 0 none, 1 XON/XOFF, 2 RTS/CTS, 3 both
   int fossil = 0;
   std::string device;     // path, "STDIO", or "" for /dev/ttyS<port-1>

@@ -231,6 +231,9 @@ void openSession(Run& run) {
   // the door's own terminal): the console's view either goes away for good
   // or may start.
   std::string device = config.size() > 6 ? serial::trimmedDevice(config[6]) : "";
+  // Line 8: the caller's terminal speaks UTF-8; anything else, or no line,
+  // is code page 437.
+  s.serial.utf8 = config.size() > 7 && upperCase(trimBlanks(config[7])) == "UTF-8";
   if (run.io.link.onStandardIo(device))
     run.io.console.detach();
   else

@@ -3,7 +3,8 @@
 The door runs in a temporary door folder with the installed data. The caller
 sits on the master side of a pseudo-terminal named on line 7 of the node
 configuration; every byte the caller receives is fed to an independent
-terminal emulator (pyte) as a code page 437 terminal of 80 x 24. The door's
+terminal emulator (pyte) as a code page 437 terminal of 80 x 24 (or a UTF-8
+one, for a node configured for UTF-8 callers). The door's
 local view runs on a second pseudo-terminal, the sysop's terminal, read the
 same way as UTF-8.
 """
@@ -139,7 +140,7 @@ class Terminal:
 
     def send(self, data):
         if isinstance(data, str):
-            data = data.encode("cp437")
+            data = data.encode(self.encoding)
         os.write(self.fd, data)
 
 
@@ -151,7 +152,7 @@ class Door:
     """One run of the door for one caller."""
 
     def __init__(self, folder=None, name="Test Caller", minutes=60, stdio=False,
-                 node=1, sysop_view=True, extra_args=(), flow_control=0):
+                 node=1, sysop_view=True, extra_args=(), flow_control=0, utf8=False):
         self.owns_folder = folder is None
         self.folder = folder or tempfile.mkdtemp(prefix="qubix-e2e-")
         self.node = node
@@ -160,10 +161,10 @@ class Door:
             install_data(self.folder)
         caller_master, caller_slave = pty.openpty()
         tty.setraw(caller_master)
-        self.caller = Terminal(caller_master, "cp437")
+        self.caller = Terminal(caller_master, "utf-8" if utf8 else "cp437")
         self.caller_slave = caller_slave
         device = "STDIO" if stdio else os.ttyname(caller_slave)
-        write_node_config(self.folder, node, device, flow_control)
+        write_node_config(self.folder, node, device, flow_control, "UTF-8" if utf8 else None)
         write_door_sys(os.path.join(self.folder, "node%d" % node), name=name, minutes=minutes)
         self.stderr_path = os.path.join(self.folder, "stderr-%d.txt" % node)
         stderr = open(self.stderr_path, "wb")
@@ -299,10 +300,12 @@ def install_data(folder):
         shutil.copy(os.path.join(data, name), os.path.join(folder, name))
 
 
-def write_node_config(folder, node, device, flow_control=0):
+def write_node_config(folder, node, device, flow_control=0, charset=None):
     # Each node has its drop file in a folder of its own, as BBS software
     # keeps them.
     lines = ["node%d/DOOR.SYS" % node, "N81", "0", str(flow_control), "0", "0", device]
+    if charset:
+        lines.append(charset)
     with open(os.path.join(folder, "QUBIX.%d" % node), "wb") as f:
         f.write(("\r\n".join(lines) + "\r\n").encode())
 

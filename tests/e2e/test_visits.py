@@ -339,6 +339,79 @@ class SysopChatTest(unittest.TestCase):
             door.close()
 
 
+def screen_cells(term, row):
+    """The characters and colours of a screen row, as compare_screens reads them."""
+    cells = []
+    for column in range(1, 81):
+        c = term.cell(column, row)
+        fg = harness.pc_colour(c.fg, c.bold) if c.data != " " else None
+        cells.append((c.data, fg, harness.pc_background(c.bg)))
+    return cells
+
+
+class Utf8CallerTest(unittest.TestCase):
+    def test_utf8_caller_sees_what_a_code_page_437_caller_sees(self):
+        # The same visit on two nodes of their own: one caller's terminal is
+        # code page 437, the other's UTF-8. Both are watched by the emulator
+        # in their own character set, and after every step their screens
+        # hold the same characters in the same colours, cell for cell; each
+        # also matches its sysop's view.
+        plain = Door(name="Twin Caller")
+        utf8 = Door(name="Twin Caller", utf8=True)
+        try:
+            visits = [Visit(self, plain), Visit(self, utf8)]
+
+            def same_screens(what):
+                for row in range(1, 25):
+                    one, other = screen_cells(plain.caller, row), screen_cells(utf8.caller, row)
+                    if one != other:
+                        column = next(i for i in range(80) if one[i] != other[i]) + 1
+                        self.fail("%s: row %d column %d: code page 437 %r, UTF-8 %r\n%s\n---\n%s"
+                                  % (what, row, column, one[column - 1], other[column - 1],
+                                     plain.caller.text(), utf8.caller.text()))
+
+            def both(what, step):
+                for visit in visits:
+                    step(visit)
+                same_screens(what)
+
+            both("opening", lambda v: v.opening())
+            both("sign-up", lambda v: v.sign_up("Twins"))
+            both("zone set", lambda v: (v.key("B"), v.key("A")))
+            both("room", lambda v: v.play_room(1, 4))
+            both("room chooser", lambda v: (v.key("\x1b"), v.door.settle(quiet=2.2)))
+            both("wall", lambda v: (v.key("W"), v.key("A")))
+            # The same line typed on each terminal; the UTF-8 one arrives in
+            # pieces cut inside its characters and holds a character that
+            # code page 437 lacks.
+            visits[0].key(harness.cp437("Caf\u00e9 \u00bd \u2588 \u03c0!"))
+            typed = "Caf\u00e9 \u00bd \u2588\u20ac \u03c0!".encode("utf-8")
+            for start in range(0, len(typed), 5):
+                utf8.caller.send(typed[start:start + 5])
+                time.sleep(0.02)
+            visits[1].key(b"")
+            same_screens("wall line typed")
+            both("wall line added", lambda v: (v.key("\r"), v.key("\r")))
+            both("wall left", lambda v: v.key("Q"))
+            self.assertEqual([v.quit() for v in visits], [0, 0])
+
+            stored = b"Caf\x82 \xab \xdb \xe3!"
+            for door in (plain, utf8):
+                wall = read(door.folder, "Wis-Wall.Dat")
+                self.assertIn(stored, wall)
+            self.assertIn(b"Twins", read(utf8.folder, "PLAYERS.DAT"))
+            # The code page 437 caller got the door's high bytes; the UTF-8
+            # caller got well-formed UTF-8 without a control character but
+            # those the door sends to any caller.
+            self.assertTrue(any(b >= 0x80 for b in plain.caller.received))
+            text = bytes(utf8.caller.received).decode("utf-8")
+            self.assertEqual([c for c in text if (c < " " and c not in "\r\n\b\x1b")
+                              or "\x7f" <= c < "\xa0"], [])
+        finally:
+            plain.close()
+            utf8.close()
+
+
 class NodesTest(unittest.TestCase):
     NODES = 16
 
