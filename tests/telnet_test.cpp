@@ -132,23 +132,53 @@ TEST(TelnetFilter, KeepsTheOptionsTheBbsTurnedOn) {
   for (std::uint8_t option : {BINARY, ECHO, SGA}) EXPECT_TRUE(filter.localOn(option));
 }
 
-// Two sides that both answer by these rules never answer each other for
-// ever, whatever one of them starts with.
-TEST(TelnetFilter, TwoFiltersAnsweringEachOtherFallSilent) {
-  std::string start;
+// What keeps the two sides from answering each other for ever: whatever
+// came before, a request for the state an option already has, which is
+// also how the other side acknowledges the door's answer, is not answered.
+TEST(TelnetFilter, RequestsForTheStateAnOptionHasAreNeverAnswered) {
+  std::string everything;
   for (int option = 0; option < 256; ++option)
-    start += bytes({IAC, DO, option, IAC, WILL, option, IAC, DONT, option, IAC, WONT, option});
-  TelnetFilter a, b;
-  std::string toA = start, toB;
-  int rounds = 0;
-  while (!toA.empty() || !toB.empty()) {
-    ASSERT_LT(++rounds, 10) << "still answering";
-    std::string data, fromA, fromB;
-    a.feed(toA, data, fromA);
-    b.feed(toB, data, fromB);
+    everything += bytes({IAC, DO, option, IAC, WILL, option, IAC, DONT, option, IAC, WONT, option});
+  const std::pair<const char*, std::string> histories[] = {
+      {"as the BBS left it", ""},
+      {"after every request for every option", everything},
+      {"after options turned off and on", bytes({IAC, DONT, ECHO, IAC, WONT, BINARY, IAC, WONT, SGA,
+                                                 IAC, WILL, SGA, IAC, DO, 200})},
+  };
+  for (const auto& [name, history] : histories) {
+    SCOPED_TRACE(name);
+    TelnetFilter filter;
+    std::string data, replies;
+    filter.feed(history, data, replies);
+    std::string same;
+    for (int option = 0; option < 256; ++option) {
+      auto o = static_cast<std::uint8_t>(option);
+      same += bytes({IAC, filter.localOn(o) ? DO : DONT, option});
+      same += bytes({IAC, filter.remoteOn(o) ? WILL : WONT, option});
+    }
+    replies.clear();
+    filter.feed(same, data, replies);
+    EXPECT_EQ(visible(replies), "");
     EXPECT_EQ(data, "");
-    toA = fromB;
-    toB = fromA;
+  }
+}
+
+// A client that asks for an option the door does not take and then
+// acknowledges the refusal hears nothing more.
+TEST(TelnetFilter, AnAcknowledgedRefusalEndsTheExchange) {
+  const std::pair<std::string, std::string> exchanges[] = {
+      {bytes({IAC, WILL, NAWS}), bytes({IAC, WONT, NAWS})},
+      {bytes({IAC, DO, TTYPE}), bytes({IAC, DONT, TTYPE})},
+      {bytes({IAC, WILL, ECHO}), bytes({IAC, WONT, ECHO})},
+  };
+  for (const auto& [request, acknowledgement] : exchanges) {
+    TelnetFilter filter;
+    std::string data, replies;
+    filter.feed(request, data, replies);
+    EXPECT_EQ(replies.size(), 3u);
+    replies.clear();
+    filter.feed(acknowledgement, data, replies);
+    EXPECT_EQ(visible(replies), "");
   }
 }
 

@@ -1,8 +1,9 @@
 // The telnet input filter over any bytes from the caller: the data it gives
 // is made of the received bytes in their order and does not depend on where
 // the bytes were split; every answer is a whole option reply and answers a
-// request; two filters answering each other fall silent; and the door's
-// data sent back through the filter, doubled, comes out as it went in.
+// request; a request for the state an option has is never answered; and
+// the door's data sent back through the filter, doubled, comes out as it
+// went in.
 
 #include <cstdint>
 #include <string>
@@ -78,17 +79,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(wellFormedReplies(wholeReplies));
   FUZZ_CHECK(wholeReplies.size() / 3 <= requestVerbs(input));
   if (input.find('\xff') == std::string::npos) FUZZ_CHECK(wholeData == withoutNulAfterCr(input));
-  // The answers go to another filter, whose answers come back, and so on.
-  TelnetFilter other;
-  std::string toOther = wholeReplies, toWhole;
-  for (int round = 0; !toOther.empty() || !toWhole.empty(); ++round) {
-    FUZZ_CHECK(round < 8);
-    std::string ignored, fromOther, fromWhole;
-    other.feed(toOther, ignored, fromOther);
-    whole.feed(toWhole, ignored, fromWhole);
-    toOther = fromWhole;
-    toWhole = fromOther;
+  // Whatever came before, a request for the state an option has (which is
+  // also how the other side acknowledges an answer) gets no answer: the
+  // two sides cannot answer each other for ever.
+  std::string same, ignored, answers;
+  // The input may have stopped inside a command or a subnegotiation: a NOP
+  // and the end of a subnegotiation bring the filter back to its data first.
+  whole.feed(std::string("\x01\xff\xf0\xff\xf1"), ignored, answers);
+  answers.clear();
+  for (int option = 0; option < 256; ++option) {
+    auto o = static_cast<std::uint8_t>(option);
+    same += static_cast<char>(telnet::kIac);
+    same += static_cast<char>(whole.localOn(o) ? telnet::kDo : telnet::kDont);
+    same += static_cast<char>(o);
+    same += static_cast<char>(telnet::kIac);
+    same += static_cast<char>(whole.remoteOn(o) ? telnet::kWill : telnet::kWont);
+    same += static_cast<char>(o);
   }
+  whole.feed(same, ignored, answers);
+  FUZZ_CHECK(answers.empty());
 
   TelnetFilter echo;
   std::string echoed, echoReplies;
