@@ -6,8 +6,10 @@ using namespace telnet;
 
 TelnetFilter::TelnetFilter() {
   // As the BBS left them, and the only options the door agrees to.
-  for (std::uint8_t option : {kBinary, kEcho, kSuppressGoAhead}) local_.on[option] = local_.taken[option] = true;
-  for (std::uint8_t option : {kBinary, kSuppressGoAhead}) remote_.on[option] = remote_.taken[option] = true;
+  for (std::uint8_t option : {kBinary, kEcho, kSuppressGoAhead})
+    local_.on[option] = local_.taken[option] = true;
+  for (std::uint8_t option : {kBinary, kSuppressGoAhead})
+    remote_.on[option] = remote_.taken[option] = true;
 }
 
 void TelnetFilter::feed(std::string_view bytes, std::string& data, std::string& replies) {

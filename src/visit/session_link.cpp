@@ -146,7 +146,9 @@ void readDoor32(Run& run, const std::string& file, const std::array<FieldPositio
   auto take = [&lines](int line, const FieldPosition& p) {
     return mid(lines[static_cast<size_t>(line - 1)], p.column, p.length);
   };
-  auto number = [&](const FieldPosition& p) { return numericValue(take(p.line, p), kLongMin, kLongMax); };
+  auto number = [&](const FieldPosition& p) {
+    return numericValue(take(p.line, p), kLongMin, kLongMax);
+  };
   s.bbsName = take(field[0].line, field[0]);
   if (trimBlanks(s.bbsName).empty()) s.bbsName = take(kDoor32AliasLine, field[0]);
   long commType = numericValue(lines[0], kLongMin, kLongMax);

@@ -30,14 +30,18 @@ bool wellFormedReplies(const std::string& replies) {
   if (replies.size() % 3 != 0) return false;
   for (size_t at = 0; at < replies.size(); at += 3) {
     auto verb = static_cast<std::uint8_t>(replies[at + 1]);
-    if (static_cast<std::uint8_t>(replies[at]) != telnet::kIac || verb < telnet::kWill) return false;
+    if (static_cast<std::uint8_t>(replies[at]) != telnet::kIac || verb < telnet::kWill)
+      return false;
   }
   return true;
 }
 
 size_t requestVerbs(const std::string& bytes) {
   size_t count = 0;
-  for (char ch : bytes) count += static_cast<std::uint8_t>(ch) >= telnet::kWill && static_cast<std::uint8_t>(ch) <= telnet::kDont;
+  for (char ch : bytes) {
+    auto byte = static_cast<std::uint8_t>(ch);
+    count += byte >= telnet::kWill && byte <= telnet::kDont;
+  }
   return count;
 }
 
