@@ -14,6 +14,7 @@
 #include "platform/system_signals.h"
 #include "platform/terminal_console.h"
 #include "terminal/exits.h"
+#include "terminal/telnet_link.h"
 #include "terminal/utf8_link.h"
 #include "visit/command_line.h"
 #include "visit/main_flow.h"
@@ -46,9 +47,11 @@ int main(int argc, char** argv) {
   // Nothing is drawn on standard output before the node configuration tells
   // whether it is the caller's line.
   TerminalConsole console(0, 1, TerminalConsole::ViewStart::OnAttach);
-  SerialLink link([&signals] { return signals.hungUp(); },
+  SerialLink line([&signals] { return signals.hungUp(); },
                   [&signals] { return signals.anyPending(); });
-  // The caller's line in the character set the node configuration names.
+  // Telnet on the line when it is the caller's socket, and over it the
+  // caller's character set as the node configuration names it.
+  TelnetLink link(line);
   Utf8Link callerLine(link);
   DirFiles files(".", [&signals] { return signals.anyPending(); });
   Run run(Machine{console, callerLine, clock, files, signals});

@@ -4,6 +4,9 @@
 #include "platform/serial_link.h"
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <future>
@@ -648,6 +651,155 @@ TEST(SerialLink, StandardOutputOnAPipeIsNoTerminalOfStandardIo) {
   EXPECT_FALSE(out);
   EXPECT_FALSE(viaStdout) << "a pipe is no terminal";
   EXPECT_TRUE(in) << "standard input is still that terminal";
+  ::close(pipeFds[0]);
+  ::close(pipeFds[1]);
+}
+
+// ---------------------------------------------------------------------------
+// A descriptor inherited from the BBS as the caller's line.
+
+LinkSettings onHandle(int fd) {
+  LinkSettings s;
+  s.port = 1;
+  s.handle = fd;
+  s.device = "/dev/ttyS7";  // never opened while a handle is given
+  return s;
+}
+
+// A connected pair of TCP sockets over loopback: the door's end, the
+// caller's end.
+struct TcpPair {
+  int door = -1, caller = -1;
+  TcpPair() {
+    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof addr;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listener, 1) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length) != 0)
+      throw std::runtime_error("no loopback listener");
+    caller = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (::connect(caller, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+      throw std::runtime_error("no loopback connection");
+    door = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    ::close(listener);
+  }
+  ~TcpPair() {
+    closeCaller();
+    if (door >= 0) ::close(door);
+  }
+  void closeCaller() {
+    if (caller >= 0) ::close(caller);
+    caller = -1;
+  }
+  std::string readCaller(size_t want) const {
+    std::string got;
+    char buf[4096];
+    while (got.size() < want) {
+      pollfd fd{caller, POLLIN, 0};
+      if (::poll(&fd, 1, 5000) <= 0) break;
+      ssize_t n = ::recv(caller, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      got.append(buf, static_cast<size_t>(n));
+    }
+    return got;
+  }
+};
+
+TEST(SerialLink, InheritedSocketCarriesBytesAndIsLeftOpenForTheBbs) {
+  TcpPair pair;
+  const int flags = ::fcntl(pair.door, F_GETFL);
+  SerialLink link;
+  LinkSettings s = onHandle(pair.door);
+  ASSERT_TRUE(link.openLink(s));
+  EXPECT_EQ(link.inputFd(), pair.door);
+  ASSERT_EQ(::send(pair.caller, "hi\xff\r", 4, 0), 4);
+  EXPECT_EQ(receive(link, 4), "hi\xff\r");
+  // The link carries bytes as they are; telnet is a layer above it.
+  link.sendString(std::string("x\xffy", 3));
+  EXPECT_EQ(pair.readCaller(3), std::string("x\xffy", 3));
+  EXPECT_FALSE(link.carrierLost());
+  link.closeLink();
+  EXPECT_GE(::fcntl(pair.door, F_GETFD), 0) << "the BBS's socket stays open";
+  EXPECT_EQ(::fcntl(pair.door, F_GETFL), flags);
+  ASSERT_EQ(::send(pair.door, "!", 1, 0), 1);
+  EXPECT_EQ(pair.readCaller(1), "!");
+}
+
+TEST(SerialLink, InheritedSocketIsLostWhenTheCallerClosesOrResets) {
+  for (bool reset : {false, true}) {
+    SCOPED_TRACE(reset ? "reset" : "closed");
+    TcpPair pair;
+    SerialLink link;
+    LinkSettings s = onHandle(pair.door);
+    ASSERT_TRUE(link.openLink(s));
+    if (reset) {
+      linger hard{1, 0};  // close with a reset
+      ::setsockopt(pair.caller, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    }
+    pair.closeCaller();
+    receive(link, 1, 300);
+    EXPECT_TRUE(link.carrierLost());
+    // A send to the gone caller ends at once and kills nothing (no SIGPIPE).
+    EXPECT_TRUE(finishes([&] {
+      for (int i = 0; i < 50; ++i) link.sendString(std::string(10000, 'z'));
+    }));
+    EXPECT_TRUE(link.carrierLost());
+  }
+}
+
+TEST(SerialLink, FailedWriteToAnInheritedSocketIsALostCarrier) {
+  TcpPair pair;
+  SerialLink link;
+  LinkSettings s = onHandle(pair.door);
+  ASSERT_TRUE(link.openLink(s));
+  ::shutdown(pair.caller, SHUT_RD);
+  linger hard{1, 0};
+  ::setsockopt(pair.caller, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+  pair.closeCaller();
+  // Without reading first: the sends alone find the caller gone.
+  EXPECT_TRUE(finishes([&] {
+    for (int i = 0; i < 50 && !link.carrierLost(); ++i) link.sendString(std::string(1000, 'z'));
+  }));
+  EXPECT_TRUE(link.carrierLost());
+}
+
+TEST(SerialLink, InheritedTerminalIsRawWhileOpenAndGivenBack) {
+  Pty pty;
+  termios found = test::modesOf(pty.slave());
+  SerialLink link;
+  LinkSettings s = onHandle(pty.slave());
+  ASSERT_TRUE(link.openLink(s));
+  termios open = test::modesOf(pty.slave());
+  EXPECT_FALSE(open.c_lflag & ICANON);
+  EXPECT_FALSE(open.c_lflag & ECHO);
+  pty.type("k\r");
+  EXPECT_EQ(receive(link, 2), "k\r");
+  link.closeLink();
+  EXPECT_TRUE(test::sameModes(test::modesOf(pty.slave()), found));
+  EXPECT_GE(::fcntl(pty.slave(), F_GETFD), 0);
+}
+
+TEST(SerialLink, HandleThatIsNoOpenSocketOrTerminalOpensNothing) {
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  int closed = ::dup(pipeFds[0]);
+  ::close(closed);
+  test::TempDir dir;
+  dir.write("file", "x");
+  int file = ::open(dir.file("file").c_str(), O_RDWR | O_CLOEXEC);
+  for (int fd : {closed, pipeFds[0], pipeFds[1], file, 100000}) {
+    SCOPED_TRACE("handle " + std::to_string(fd));
+    SerialLink link;
+    LinkSettings s = onHandle(fd);
+    EXPECT_FALSE(link.openLink(s));
+    EXPECT_FALSE(link.isOpen());
+    EXPECT_FALSE(link.dataWaiting());
+    EXPECT_FALSE(link.carrierLost());
+  }
+  ::close(file);
   ::close(pipeFds[0]);
   ::close(pipeFds[1]);
 }

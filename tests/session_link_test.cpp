@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/serial_link.h"
 #include "support/test_door.h"
 #include "terminal/exits.h"
 
@@ -120,6 +121,12 @@ TEST(DropFieldPosition, FindsTheTypeInThePathAndClampsTheField) {
       {"C:\\CHAIN\\DOOR.SYS", 1, "02 01 25", 1},
       {"/doors/DORINFO/CALLINFO.BBS", 1, "07 01 25", 1},
       {"CALLINFO/DOOR.SYS", 3, "19 01 06", 3},
+      // DOOR32.SYS is tested after the other four.
+      {"/bbs/node1/door32.sys", 1, "06 01 25", 1},
+      {"C:\\CHAIN\\DOOR32.SYS", 3, "09 01 99", 3},
+      {"DOOR32.SYS/DORINFO1.DEF", 5, "03 01 99", 5},
+      {"DORINFO/DOOR.SYS/DOOR32.SYS.BAK", 2, "02 01 99", 2},
+      {"DOOR32SYS", 1, "*", 1},
       // Field numbers outside 1..5 are clamped, and the clamped one is kept.
       {"DOOR.SYS", 0, "10 01 25", 1},
       {"DOOR.SYS", -7, "10 01 25", 1},
@@ -479,6 +486,124 @@ TEST(SessionLinkTable, SurvivesOddBytesInTheDropFile) {
 
 // ---------------------------------------------------------------------------
 
+struct Door32Case {
+  std::string label;
+  std::map<int, std::string> edits;
+  std::string name;
+  int port, handle;  // the handle the link is given: -1 for the device
+  int minutes, graphics;
+  std::int32_t reported;
+};
+
+TEST(SessionLinkTable, ReadsDoor32Sys) {
+  const std::string longName(40, 'N');
+  const Door32Case cases[] = {
+      // As ENiGMA writes it: telnet, but the caller is on the line of line 7.
+      {"handle -1", {}, "Sam Sysop", 1, -1, 180, 1, 115200},
+      {"the caller's socket", {{2, "5"}}, "Sam Sysop", 1, 5, 180, 1, 115200},
+      {"socket 0", {{2, "0"}}, "Sam Sysop", 1, 0, 180, 1, 115200},
+      {"handle with blanks and a fraction", {{2, "  6.6 "}}, "Sam Sysop", 1, 7, 180, 1, 115200},
+      {"handle below -1", {{2, "-9"}}, "Sam Sysop", 1, -1, 180, 1, 115200},
+      {"handle not a number", {{2, "sock"}}, "Sam Sysop", 1, 0, 180, 1, 115200},
+      {"handle past any descriptor", {{2, std::string(30, '9')}}, "Sam Sysop", 1, 2147483647, 180,
+       1, 115200},
+      // A serial line is named by the node configuration, whatever the handle.
+      {"serial with a handle", {{1, "1"}, {2, "5"}}, "Sam Sysop", 1, -1, 180, 1, 115200},
+      {"unknown comm type", {{1, "7"}, {2, "5"}}, "Sam Sysop", 1, -1, 180, 1, 115200},
+      {"comm type with blanks", {{1, "  2"}, {2, "4"}}, "Sam Sysop", 1, 4, 180, 1, 115200},
+      {"local login", {{1, "0"}, {2, "5"}}, "Sam Sysop", 0, -1, 180, 1, 115200},
+      {"comm type not a number", {{1, "telnet"}, {2, "5"}}, "Sam Sysop", 0, -1, 180, 1, 115200},
+      {"blank real name", {{6, ""}}, "SysopSam", 1, -1, 180, 1, 115200},
+      {"real name of blanks", {{6, "     "}}, "SysopSam", 1, -1, 180, 1, 115200},
+      {"no names at all", {{6, " "}, {7, "  "}}, "", 1, -1, 180, 1, 115200},
+      {"real name cut to 25", {{6, longName}}, std::string(25, 'N'), 1, -1, 180, 1, 115200},
+      {"alias cut to 25", {{6, ""}, {7, longName}}, std::string(25, 'N'), 1, -1, 180, 1, 115200},
+      {"blanks around the name", {{6, "  Sam  "}}, "Sam", 1, -1, 180, 1, 115200},
+      {"45 minutes", {{9, "45"}}, "Sam Sysop", 1, -1, 45, 1, 115200},
+      {"minutes not a number", {{9, "many"}}, "Sam Sysop", 1, -1, 0, 1, 115200},
+      {"ASCII", {{10, "0"}}, "Sam Sysop", 1, -1, 180, 0, 115200},
+      {"Avatar", {{10, "2"}}, "Sam Sysop", 1, -1, 180, 1, 115200},
+      {"maximum graphics", {{10, "4"}}, "Sam Sysop", 1, -1, 180, 1, 115200},
+      {"emulation blank", {{10, ""}}, "Sam Sysop", 1, -1, 180, 0, 115200},
+      {"emulation as a word", {{10, "ANSI"}}, "Sam Sysop", 1, -1, 180, 0, 115200},
+      {"speed 38400", {{3, "38400"}}, "Sam Sysop", 1, -1, 180, 1, 38400},
+      {"speed 0", {{3, "0"}}, "Sam Sysop", 1, -1, 180, 1, 0},
+      // Lines past the eleventh are not read.
+      {"more lines", {{14, "extra"}}, "Sam Sysop", 1, -1, 180, 1, 115200},
+  };
+  for (const Door32Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Door d;
+    d.writeDropFile("DOOR32.SYS", c.edits);
+    d.writeConfig({.path = "DOOR32.SYS"});
+    d.openOk();
+    const SessionState& s = d.run.session;
+    EXPECT_EQ(s.bbsName, c.name);
+    EXPECT_EQ(s.port, c.port);
+    EXPECT_EQ(s.linkInUse, c.port > 0);
+    EXPECT_EQ(d.door.link.opened, c.port > 0);
+    EXPECT_EQ(s.limitMinutes, c.minutes);
+    EXPECT_EQ(s.limitSeconds, 0);
+    EXPECT_EQ(s.graphics, c.graphics);
+    EXPECT_EQ(s.reportedSpeed, c.reported);
+    const LinkSettings& l = d.door.link.lastSettings;
+    EXPECT_EQ(l.port, c.port);
+    EXPECT_EQ(l.handle, c.handle);
+    EXPECT_EQ(l.telnet, c.handle >= 0);
+    EXPECT_EQ(l.speed, c.reported);
+    EXPECT_EQ(d.door.link.sent, "");
+  }
+}
+
+TEST_F(SessionLink, Door32SysWithHandleMinusOneUsesTheLineOfTheNodeConfiguration) {
+  writeConfig({.path = "node1/DOOR32.SYS", .device = "STDIO"});
+  std::filesystem::create_directories(door.dir.file("node1"));
+  writeDropFile("DOOR32.SYS", {}, {}, "node1/DOOR32.SYS");
+  openOk();
+  EXPECT_EQ(door.link.lastSettings.device, "STDIO");
+  EXPECT_EQ(door.link.lastSettings.handle, -1);
+  EXPECT_FALSE(door.link.lastSettings.telnet);
+  EXPECT_TRUE(door.console.detached);
+  EXPECT_TRUE(run.session.linkInUse);
+  EXPECT_EQ(door.dir.read("MODEM.1"),
+            "Sam Sysop\r\n1\r\n0\r\n8\r\n0\r\n1\r\n115200\r\n0\r\n0\r\n115200\r\n");
+}
+
+TEST_F(SessionLink, Door32SysSocketTakesNoDriverAndLeavesTheDeviceAlone) {
+  // A FOSSIL driver and a device line make no difference to an inherited
+  // socket: the report shows the IRQ of the node configuration.
+  writeDropFile("DOOR32.SYS", {{2, "6"}});
+  writeConfig({.path = "DOOR32.SYS", .irq = "4", .fossil = "1", .device = "/dev/ttyUSB0"});
+  door.link.fossilAnswer = 0;
+  openOk();
+  EXPECT_EQ(door.link.lastSettings.handle, 6);
+  EXPECT_TRUE(door.link.lastSettings.telnet);
+  EXPECT_FALSE(door.console.detached);
+  EXPECT_EQ(door.dir.read("MODEM.1"),
+            "Sam Sysop\r\n1\r\n4\r\n8\r\n0\r\n1\r\n115200\r\n0\r\n1\r\n38400\r\n");
+}
+
+TEST_F(SessionLink, Door32SocketOnTheDoorsStandardIoTakesTheViewAway) {
+  door.link.standardIoTerminals.insert(serial::handlePath(0));
+  writeDropFile("DOOR32.SYS", {{2, "0"}});
+  writeConfig({.path = "DOOR32.SYS"});
+  openOk();
+  EXPECT_TRUE(door.console.detached);
+  EXPECT_EQ(door.link.lastSettings.handle, 0);
+}
+
+TEST_F(SessionLink, ChainFolderDoesNotMakeDoor32SysAChainFile) {
+  const std::string path = "C:\\CHAIN\\DORINFO\\DOOR32.SYS";
+  writeDropFile("DOOR32.SYS", {{2, "3"}}, {}, path);
+  writeConfig({.path = path});
+  openOk();
+  EXPECT_EQ(run.session.bbsName, "Sam Sysop");
+  EXPECT_EQ(door.link.lastSettings.handle, 3);
+  EXPECT_EQ(run.session.reportedSpeed, 115200);
+}
+
+// ---------------------------------------------------------------------------
+
 // What became of the console's view by the time of the failure: still held
 // back (standard output may be the caller's line), allowed, or gone for good.
 enum class View { Held, Allowed, Detached };
@@ -570,6 +695,38 @@ TEST(SessionLinkTable, EachFailureShowsItsMessageAndSendsNothing) {
          t.writeConfig({.path = "CALLINFO.BBS"});
        },
        "ErrPars CALLINFO.BBS."},
+      {"a DOOR32.SYS of 10 lines",
+       [](Door& t) {
+         t.writeDropFile("DOOR32.SYS", {{2, "5"}}, 10);
+         t.writeConfig({.path = "DOOR32.SYS"});
+       },
+       "ErrPars DOOR32.SYS."},
+      {"a DOOR32.SYS of 10 lines and a local login",
+       [](Door& t) {
+         t.writeDropFile("DOOR32.SYS", {{1, "0"}}, 10);
+         t.writeConfig({.path = "DOOR32.SYS"});
+       },
+       "ErrPars DOOR32.SYS."},
+      {"an empty DOOR32.SYS",
+       [](Door& t) {
+         t.door.dir.write("DOOR32.SYS", "");
+         t.writeConfig({.path = "DOOR32.SYS"});
+       },
+       "ErrPars DOOR32.SYS."},
+      {"a comm handle that is no open socket or terminal",
+       [](Door& t) {
+         t.writeDropFile("DOOR32.SYS", {{2, "9"}});
+         t.writeConfig({.path = "DOOR32.SYS", .fossil = "1"});
+         t.door.link.openResult = false;
+       },
+       "Cannot open comm handle 9 of DOOR32.SYS"},
+      {"DOOR32.SYS on a device that cannot be opened",
+       [](Door& t) {
+         t.writeDropFile("DOOR32.SYS");
+         t.writeConfig({.path = "DOOR32.SYS"});
+         t.door.link.openResult = false;
+       },
+       "Cannot open /dev/ttyS0"},
       {"a device that cannot be opened",
        [](Door& t) {
          t.writeDropFile("DOOR.SYS");

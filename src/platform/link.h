@@ -23,6 +23,10 @@ struct LinkSettings {
   int flowControl = 0;    // 0 none, 1 XON/XOFF, 2 RTS/CTS, 3 both
   int fossil = 0;
   std::string device;     // path, "STDIO", or "" for /dev/ttyS<port-1>
+  // A descriptor inherited from the BBS that is the caller's line (a socket
+  // or a terminal), in place of the device; -1 for none.
+  int handle = -1;
+  bool telnet = false;    // the line speaks telnet
 };
 
 class Link {

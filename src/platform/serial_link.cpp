@@ -59,6 +59,8 @@ bool isTerminalOf(const std::string& path, int fd) {
   return ::fstat(fd, &actual) == 0 && S_ISCHR(actual.st_mode) && actual.st_rdev == named.st_rdev;
 }
 
+std::string handlePath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
 std::string devicePath(const LinkSettings& settings) {
   std::string device = trimmedDevice(settings.device);
   if (!device.empty()) return device;
@@ -155,6 +157,8 @@ bool SerialLink::openLink(LinkSettings& settings) {
   // No modem link below port 1: nothing is opened and every other operation
   // does nothing.
   if (settings.port <= 0) return true;
+  // An inherited line has no driver to initialise.
+  if (settings.handle >= 0) return openHandle(settings);
   bool opened = onStandardIo(settings.device) ? openStdio(settings) : openDevice(settings);
   if (settings.fossil != 1) return opened;
   // The driver's answer to its initialisation: the run ends on anything but
@@ -240,6 +244,24 @@ bool SerialLink::openStdio(const LinkSettings& settings) {
   inFd_ = in_.fd;
   // The caller's terminal in raw mode; its speed and format are the BBS's.
   if (::isatty(in_.fd)) takeTerminal(in_.fd, settings, false);
+  return true;
+}
+
+bool SerialLink::openHandle(const LinkSettings& settings) {
+  int fd = settings.handle;
+  if (!isSocket(fd) && ::isatty(fd) != 1) return false;
+  path_ = serial::handlePath(fd);
+  // The BBS's, as standard I/O is: given back as found, never closed.
+  stdio_ = true;
+  if (!openEnd(in_, fd, O_RDWR)) {
+    closeLink();
+    return false;
+  }
+  out_ = in_;
+  out_.own = false;
+  out_.sharedFlags = -1;
+  inFd_ = in_.fd;
+  if (!in_.socket) takeTerminal(in_.fd, settings, false);
   return true;
 }
 

@@ -62,6 +62,7 @@ class SerialLink : public Link {
   };
   bool openDevice(LinkSettings& settings);
   bool openStdio(const LinkSettings& settings);
+  bool openHandle(const LinkSettings& settings);
   bool takeTerminal(int fd, const LinkSettings& settings, bool setFormat);
   static bool openEnd(End& end, int stdFd, int access);
   void pull();
@@ -93,6 +94,8 @@ bool isStdio(const std::string& device);
 // The device at path is the terminal that fd is on (/dev/tty: fd's terminal
 // is the door's controlling terminal).
 bool isTerminalOf(const std::string& path, int fd);
+// A path that names the inherited descriptor fd.
+std::string handlePath(int fd);
 // Blanks, tabs and line ends around a device name dropped.
 std::string trimmedDevice(const std::string& text);
 // A speed that a FOSSIL driver accepts (0 keeps the port's speed).

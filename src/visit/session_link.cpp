@@ -25,12 +25,22 @@ struct DropFileType {
   std::array<std::string_view, 5> fields;  // name, port, minutes, graphics, speed
 };
 
-constexpr std::array<DropFileType, 4> kDropFileTypes{{
+// DOOR32.SYS keeps whole numbers on lines of their own: its port field is
+// the comm handle, which goes with the comm type on line 1, and its graphics
+// field is the emulation number (1 or more: ANSI or better); its name falls
+// back to the alias on line 7.
+constexpr std::array<DropFileType, 5> kDropFileTypes{{
     {"CALLINFO", {"01 01 25", "29 04 02", "05 01 06", "06 01 05 COLOR", "31 01 08"}},
     {"DOOR.SYS", {"10 01 25", "01 04 02", "19 01 06", "20 01 02 GR RIP", "02 01 07"}},
     {"CHAIN", {"02 01 25", "21 01 2", "00 00 0", "14 01 01 1", "20 01 07"}},
     {"DORINFO", {"07 01 25", "04 04 02", "12 01 06", "10 01 01 1", "05 01 07"}},
+    {"DOOR32.SYS", {"06 01 25", "02 01 99", "09 01 99", "10 01 99", "03 01 99"}},
 }};
+constexpr std::string_view kDoor32 = "DOOR32.SYS";
+constexpr int kDoor32Lines = 11;
+constexpr int kDoor32AliasLine = 7;
+constexpr int kCommLocal = 0;
+constexpr int kCommTelnet = 2;
 
 constexpr int kFossilReady = 0x1954;
 const std::string kFossilFailure = " SYSOP: Fossil was not initialized correctly.";
@@ -87,6 +97,70 @@ std::string readField(Run& run, const std::string& file, const FieldPosition& p)
   if (p.line < 1) return "";
   std::vector<std::string> lines = readDropLines(run, file, p.line);
   return mid(lines.back(), p.column, p.length);
+}
+
+// The five fields of CALLINFO, DOOR.SYS, CHAIN and DORINFO, each read from
+// the drop file's first line on.
+void readDropFields(Run& run, const std::string& path, const std::string& file,
+                    const std::array<FieldPosition, 5>& field) {
+  SessionState& s = run.session;
+  const FieldPosition& name = field[0];
+  if (upperCase(path).find("DORINFO") != std::string::npos && name.line >= 1) {
+    // DORINFO keeps the last name on the line after the first name.
+    std::vector<std::string> lines = readDropLines(run, file, name.line + 1);
+    s.bbsName = mid(lines[lines.size() - 2], name.column, name.length) + " " +
+                trimBlanks(lines.back());
+  } else {
+    s.bbsName = readField(run, file, name);
+  }
+
+  s.port = shortNumber(readField(run, file, field[1]));
+
+  const FieldPosition& minutes = field[2];
+  if (minutes.line > 0 && minutes.column > 0 && minutes.length > 0) {
+    s.limitMinutes = shortNumber(readField(run, file, minutes));
+    s.limitSeconds = 0;
+  } else {
+    s.limitMinutes = 15;
+    s.limitSeconds = 30;
+  }
+  computeEndTime(run);
+
+  const FieldPosition& graphics = field[3];
+  if (graphics.line > 0 && graphics.column > 0 && graphics.length > 0) {
+    std::string value = trimBlanks(upperCase(readField(run, file, graphics)));
+    std::string words = trimBlanks(upperCase(graphics.words));
+    s.graphics = words.find(value) != std::string::npos ? 1 : 0;
+  }
+
+  s.reportedSpeed = static_cast<std::int32_t>(numericValue(readField(run, file, field[4]), kLongMin, kLongMax));
+}
+
+// DOOR32.SYS: all eleven lines must be there. Comm type 0 is a local login
+// (no modem link); comm type 2 with a handle of 0 or more is the caller's
+// telnet socket, inherited from the BBS; otherwise the line is the device of
+// the node configuration.
+void readDoor32(Run& run, const std::string& file, const std::array<FieldPosition, 5>& field) {
+  SessionState& s = run.session;
+  const std::vector<std::string> lines = readDropLines(run, file, kDoor32Lines);
+  auto take = [&lines](int line, const FieldPosition& p) {
+    return mid(lines[static_cast<size_t>(line - 1)], p.column, p.length);
+  };
+  auto number = [&](const FieldPosition& p) {
+    return numericValue(take(p.line, p), kLongMin, kLongMax);
+  };
+  s.bbsName = take(field[0].line, field[0]);
+  if (trimBlanks(s.bbsName).empty()) s.bbsName = take(kDoor32AliasLine, field[0]);
+  long commType = numericValue(lines[0], kLongMin, kLongMax);
+  long handle = number(field[1]);
+  s.port = commType == kCommLocal ? 0 : 1;
+  s.serial.handle = commType == kCommTelnet && handle >= 0 ? static_cast<int>(handle) : -1;
+  s.serial.telnet = s.serial.handle >= 0;
+  s.limitMinutes = shortNumber(take(field[2].line, field[2]));
+  s.limitSeconds = 0;
+  computeEndTime(run);
+  s.graphics = number(field[3]) >= 1 ? 1 : 0;
+  s.reportedSpeed = static_cast<std::int32_t>(number(field[4]));
 }
 
 // The speed a FOSSIL driver accepts, rounded up from the reported one.
@@ -258,36 +332,10 @@ void openSession(Run& run) {
   if (file.find('\0') != std::string::npos || !run.io.files.readPath(file)) errorPath(run);
   s.errorContext = "ErrPars " + path + ".";
 
-  const FieldPosition& name = field[0];
-  if (upperCase(path).find("DORINFO") != std::string::npos && name.line >= 1) {
-    // DORINFO keeps the last name on the line after the first name.
-    std::vector<std::string> lines = readDropLines(run, file, name.line + 1);
-    s.bbsName = mid(lines[lines.size() - 2], name.column, name.length) + " " +
-                trimBlanks(lines.back());
-  } else {
-    s.bbsName = readField(run, file, name);
-  }
-
-  s.port = shortNumber(readField(run, file, field[1]));
-
-  const FieldPosition& minutes = field[2];
-  if (minutes.line > 0 && minutes.column > 0 && minutes.length > 0) {
-    s.limitMinutes = shortNumber(readField(run, file, minutes));
-    s.limitSeconds = 0;
-  } else {
-    s.limitMinutes = 15;
-    s.limitSeconds = 30;
-  }
-  computeEndTime(run);
-
-  const FieldPosition& graphics = field[3];
-  if (graphics.line > 0 && graphics.column > 0 && graphics.length > 0) {
-    std::string value = trimBlanks(upperCase(readField(run, file, graphics)));
-    std::string words = trimBlanks(upperCase(graphics.words));
-    s.graphics = words.find(value) != std::string::npos ? 1 : 0;
-  }
-
-  s.reportedSpeed = static_cast<std::int32_t>(numericValue(readField(run, file, field[4]), kLongMin, kLongMax));
+  if (upperCase(path).find(kDoor32) != std::string::npos)
+    readDoor32(run, file, field);
+  else
+    readDropFields(run, path, file, field);
   std::int32_t linkSpeed = s.reportedSpeed;
   if (shortNumber(config[4]) == 1 && s.serial.fossil == 0) linkSpeed = 0;
   if (s.serial.fossil == 1) linkSpeed = roundedFossilSpeed(s.reportedSpeed);
@@ -299,10 +347,16 @@ void openSession(Run& run) {
   s.serial.speed = linkSpeed;
   s.serial.device = device;
   std::string devicePath = device.empty() ? "/dev/ttyS" + std::to_string(s.port - 1) : device;
-  if (s.port > 0 && device.find('\0') != std::string::npos)
+  const bool inherited = s.port > 0 && s.serial.handle >= 0;
+  if (s.port > 0 && !inherited && device.find('\0') != std::string::npos)
     failWith(run, "Cannot open " + devicePath);
+  if (inherited && run.io.link.onStandardIo(serial::handlePath(s.serial.handle)))
+    run.io.console.detach();
   bool opened = run.io.link.openLink(s.serial);
-  if (s.port > 0 && s.serial.fossil == 1 && (!opened || s.serial.irq != kFossilReady))
+  if (inherited && !opened)
+    failWith(run, "Cannot open comm handle " + std::to_string(s.serial.handle) + " of " + path);
+  // An inherited line has no driver to initialise.
+  if (s.port > 0 && !inherited && s.serial.fossil == 1 && (!opened || s.serial.irq != kFossilReady))
     fossilFailure(run);
   if (s.port > 0 && !opened) failWith(run, "Cannot open " + devicePath);
 

@@ -2,7 +2,8 @@
 // file: the session opens or ends through the error path with exit status 1,
 // never anything else; an opened session has a trimmed name, a link in use
 // exactly when there is a port, a time limit within bounds, and a link
-// report of ten lines. An optional third part sets the machine: its first
+// report of ten lines; only DOOR32.SYS, complete, hands the link an
+// inherited descriptor and turns telnet on. An optional third part sets the machine: its first
 // byte turns on a local session (bit 0), a device that cannot be opened
 // (bit 1) or a FOSSIL driver that does not answer (bit 2); the rest is typed
 // at the local name prompt.
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
+#include "core/text.h"
 #include "records/record_file.h"
 #include "visit/session_link.h"
 
@@ -67,6 +69,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   FUZZ_CHECK(s.bbsName == trimBlanks(s.bbsName));
+  const LinkSettings& l = door.link.lastSettings;
+  FUZZ_CHECK(l.telnet == (l.handle >= 0));
+  const std::vector<std::string> configLines = splitLines(config.substr(0, config.find('\x1a')));
+  if (upperCase(configLines.at(0)).find("DOOR32.SYS") != std::string::npos) {
+    FUZZ_CHECK(s.port == 0 || s.port == 1);
+    FUZZ_CHECK(splitLines(dropFile.substr(0, dropFile.find('\x1a'))).size() >= 11);
+    if (l.handle >= 0) FUZZ_CHECK(s.port == 1 && s.linkInUse && numericValue<int>(dropFile) == 2);
+  } else {
+    FUZZ_CHECK(l.handle == -1);
+  }
   FUZZ_CHECK(s.linkInUse == (s.port > 0));
   FUZZ_CHECK(s.limitMinutes <= 180);
   FUZZ_CHECK(s.leftMinutes == s.limitMinutes && s.leftSeconds == s.limitSeconds);
@@ -74,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(s.graphics == 0 || s.graphics == 1);
   FUZZ_CHECK(s.serial.parity >= 0 && s.serial.parity <= 2);
   FUZZ_CHECK(s.serial.dataBits == 7 || s.serial.dataBits == 8);
-  if (s.serial.fossil == 1 && s.port > 0) FUZZ_CHECK(s.serial.irq == 0x1954);
+  // An inherited line has no driver to answer.
+  if (s.serial.fossil == 1 && s.port > 0 && s.serial.handle < 0) FUZZ_CHECK(s.serial.irq == 0x1954);
   if (s.linkInUse) FUZZ_CHECK(door.link.opened);
   std::vector<std::string> report = splitLines(door.dir.read("MODEM.1"));
   FUZZ_CHECK(report.size() == 10);

@@ -42,7 +42,7 @@ bool FakeLink::openLink(LinkSettings& settings) {
   lastSettings = settings;
   if (settings.port <= 0) return true;
   if (!openResult) return false;
-  if (settings.fossil == 1) settings.irq = fossilAnswer;
+  if (settings.fossil == 1 && settings.handle < 0) settings.irq = fossilAnswer;
   opened = true;
   return true;
 }
