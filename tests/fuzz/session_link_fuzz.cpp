@@ -51,6 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (plainName) door.dir.write(file, dropFile);
 
   RunEnd end = door.finish([&] { openSession(run); });
+  // The link report, under the name the folder holds it by: names match
+  // without regard to case, so a drop file named mODEM.1 is the report.
+  auto report = [&](const std::string& name) {
+    return door.dir.read(plainName && upperCase(file) == name ? file : name);
+  };
   FUZZ_CHECK(end.reason == EndReason::Returned || end.reason == EndReason::Error || end.reason == EndReason::StartUpFailure);
   if (flags & 1) FUZZ_CHECK(end.reason == EndReason::Returned);
   if (end.reason != EndReason::Returned) {
@@ -65,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!s.linkInUse && s.port == 0 && s.node == 0);
     FUZZ_CHECK(s.bbsName.size() <= 20 && (s.bbsName.empty() || s.bbsName.back() != ' '));
     for (unsigned char ch : s.bbsName) FUZZ_CHECK(ch >= 32 && ch != 127);
-    FUZZ_CHECK(splitLines(door.dir.read("MODEM.0")).size() == 10);
+    FUZZ_CHECK(splitLines(report("MODEM.0")).size() == 10);
     return 0;
   }
   FUZZ_CHECK(s.bbsName == trimBlanks(s.bbsName));
@@ -89,8 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // An inherited line has no driver to answer.
   if (s.serial.fossil == 1 && s.port > 0 && s.serial.handle < 0) FUZZ_CHECK(s.serial.irq == 0x1954);
   if (s.linkInUse) FUZZ_CHECK(door.link.opened);
-  std::vector<std::string> report = splitLines(door.dir.read("MODEM.1"));
-  FUZZ_CHECK(report.size() == 10);
+  std::vector<std::string> lines = splitLines(report("MODEM.1"));
+  FUZZ_CHECK(lines.size() == 10);
   FUZZ_CHECK(door.screen().rowText(kScreenRows) == std::string(kScreenColumns, ' '));
   return 0;
 }
