@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/ascii.h"
+
 namespace qubix {
 namespace {
 
@@ -16,7 +18,6 @@ constexpr std::array<std::array<int, 10>, 2> kAnsiToPc{{
 constexpr unsigned char kEsc = 27;
 constexpr int kTabWidth = 8;
 
-bool isLetter(unsigned char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
 bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
 // The number formed by the leading digits of the (at most) two characters of
@@ -80,7 +81,7 @@ std::string AnsiInterpreter::put(unsigned char ch) {
     inEscape_ = true;  // a sequence in progress is abandoned
     escape_.start();
   } else if (inEscape_) {
-    if (!isLetter(ch)) {
+    if (!isAsciiLetter(ch)) {
       escape_.append(static_cast<char>(ch));
       return {};
     }

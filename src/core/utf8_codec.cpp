@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/ascii.h"
 #include "platform/cp437.h"
 
 namespace qubix {
@@ -18,8 +19,6 @@ bool terminalControl(std::uint8_t ch) {
   }
 }
 
-bool isLetter(std::uint8_t ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
-
 }  // namespace
 
 std::string Utf8Encoder::encode(std::string_view bytes) {
@@ -32,7 +31,7 @@ std::string Utf8Encoder::encode(std::string_view bytes) {
       out += c;
     } else if (inEscape_) {
       // A sequence ends at its letter, as the door's display reads it.
-      if (isLetter(ch)) inEscape_ = false;
+      if (isAsciiLetter(ch)) inEscape_ = false;
       out += c;
     } else if ((ch >= 32 && ch < 127) || terminalControl(ch)) {
       out += c;

@@ -7,6 +7,9 @@
 
 namespace qubix {
 
+// An ASCII letter, either case: what ends an escape sequence, names a zone.
+inline bool isAsciiLetter(unsigned char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+
 // ASCII letters a-z to upper case; other bytes unchanged.
 inline std::string upperCase(std::string text) {
   for (char& ch : text)

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz/fuzz_support.h"
 #include "core/text.h"
+#include "fuzz/fuzz_support.h"
 #include "records/record_file.h"
 #include "visit/session_link.h"
 
