@@ -14,6 +14,7 @@
 #include "platform/system_signals.h"
 #include "platform/terminal_console.h"
 #include "terminal/exits.h"
+#include "terminal/output.h"
 #include "visit/command_line.h"
 #include "visit/main_flow.h"
 
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
     end = e;
   }
   try {
+    flushOutput(run);
     if (run.session.linkInUse) link.closeLink();
     run.session.linkInUse = false;
     console.refresh();

@@ -127,7 +127,7 @@ TEST(EditLineEcho, BlockCursorEchoAndErase) {
   door.give({caller("a", 1), caller("\b", 2), caller("\b", 3), caller("\r", 4)});
   door.line(10);
   // The second Backspace finds the line empty and draws nothing.
-  EXPECT_EQ(visible(door.link.sent),
+  EXPECT_EQ(visible(door.sent()),
             visible(kCursor + "a" + kCursor + " \b\b \b" + kCursor + " \b"));
 }
 
@@ -135,14 +135,14 @@ TEST(EditLineEcho, FullLineDropsWithoutAnySign) {
   Door door;
   door.give({caller("ab", 1), caller("c", 2), caller("\r", 3)});
   door.line(2);
-  EXPECT_EQ(visible(door.link.sent), visible(kCursor + "a" + kCursor + "b" + kCursor + " \b"));
+  EXPECT_EQ(visible(door.sent()), visible(kCursor + "a" + kCursor + "b" + kCursor + " \b"));
 }
 
 TEST(EditLineEcho, ColourCodesEchoedUnexpandedOnBothSides) {
   Door door;
   door.give({caller("`4x\r", 1)});
   door.line(10);
-  EXPECT_EQ(door.link.sent.find('\x1b'), std::string::npos) << visible(door.link.sent);
+  EXPECT_EQ(door.sent().find('\x1b'), std::string::npos) << visible(door.sent());
   EXPECT_EQ(door.screen().rowText(1).substr(0, 3), "`4x");
 }
 
@@ -153,7 +153,7 @@ TEST(EditLineEcho, LocalSessionEchoesOnTheLocalScreenOnly) {
   std::string text;
   door.finish([&] { text = editLine(door.run, 10); });
   EXPECT_EQ(text, "ok");
-  EXPECT_EQ(door.link.sent, "");
+  EXPECT_EQ(door.sent(), "");
   EXPECT_EQ(door.screen().rowText(1).substr(0, 3), "ok ");
   EXPECT_EQ(door.screen().column(), 3);
 }
@@ -306,7 +306,7 @@ TEST(EditLineFlood, MegabyteOfTextThenEnter) {
   EXPECT_EQ(end.why, "returned");
   EXPECT_EQ(text, std::string(20, 'x'));
   EXPECT_EQ(door.link.pending(), 1u);  // only what followed Enter
-  EXPECT_LT(door.link.sent.size(), 200u);
+  EXPECT_LT(door.sent().size(), 200u);
 }
 
 TEST(EditLineFlood, MegabyteOfEscapeParametersStoresNothing) {
@@ -329,7 +329,7 @@ TEST(EditLineFlood, EndlessTextWithoutEnterStillHitsTheIdleLimit) {
 TEST(ShowInputField, PaintsABlueFieldAndStepsBack) {
   Door door;
   door.finish([&] { showInputField(door.run, 4); });
-  EXPECT_EQ(visible(door.link.sent), visible("\x1b[1;36;44m    \b\b\b\b"));
+  EXPECT_EQ(visible(door.sent()), visible("\x1b[1;36;44m    \b\b\b\b"));
   EXPECT_EQ(door.screen().column(), 1);
   for (int c = 1; c <= 4; ++c) EXPECT_EQ(door.screen().at(c, 1).bg, 1);
   EXPECT_EQ(door.screen().at(5, 1).bg, 0);

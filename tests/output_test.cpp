@@ -17,7 +17,7 @@ class Output : public ::testing::Test {
  protected:
   Output() { door.connectCaller(); }
   TestDoor door;
-  std::string sent() { return visible(door.link.takeSent()); }
+  std::string sent() { return visible(door.takeSent()); }
 };
 
 struct CodeCase {
@@ -110,8 +110,13 @@ TEST_F(Output, ExpansionIsOneSendOperation) {
   run.session.port = 1;
   run.session.linkInUse = true;
   sendText(run, "`1one`2two`3three");
+  EXPECT_EQ(link.sends, 0) << "held until the next safe point";
+  sendText(run, "`%four");
+  flushOutput(run);
   EXPECT_EQ(link.sends, 1);
+  EXPECT_EQ(link.sent, "\x1b[0;34;40mone\x1b[0;32;40mtwo\x1b[0;36;40mthree\x1b[1;37;40mfour");
   sendText(run, "`");
+  flushOutput(run);
   EXPECT_EQ(link.sends, 1) << "an empty expansion is not sent";
 }
 
@@ -153,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Output, QuietSetColourSendsNothingButKeepsTheSequence) {
   setColour(door.run, 9, 0, 1);
-  EXPECT_EQ(door.link.sent, "");
+  EXPECT_EQ(door.sent(), "");
   EXPECT_EQ(door.screen().foreground(), 7);
   EXPECT_EQ(visible(door.run.term.lastColour), "\\e[1;34;40m");
 }
@@ -174,7 +179,7 @@ TEST(OutputRoute, LocalModeSendsNothingToTheLink) {
   sendText(door.run, "`%Sysop");
   setColour(door.run, 3, 0);
   moveCursor(door.run, 2, 2);
-  EXPECT_EQ(door.link.sent, "");
+  EXPECT_EQ(door.sent(), "");
   EXPECT_EQ(door.screen().rowText(1).substr(0, 5), "Sysop");
   EXPECT_EQ(door.screen().at(1, 1).fg, 15);
   EXPECT_EQ(door.screen().row(), 2);
@@ -185,7 +190,7 @@ TEST(OutputRoute, LocalOccurringLaterStillSends) {
   door.connectCaller();
   door.run.session.localIndicator = 4;  // "N5 LOC": a local session, not local mode
   sendText(door.run, "hi");
-  EXPECT_EQ(door.link.sent, "hi");
+  EXPECT_EQ(door.sent(), "hi");
 }
 
 TEST(OutputRoute, NoLinkShowsLocallyOnly) {
@@ -193,7 +198,7 @@ TEST(OutputRoute, NoLinkShowsLocallyOnly) {
   door.link.carrier = false;  // no port open: the carrier is never asked
   RunEnd end = door.finish([&] { sendText(door.run, "alone"); });
   EXPECT_EQ(end.why, "returned");
-  EXPECT_EQ(door.link.sent, "");
+  EXPECT_EQ(door.sent(), "");
   EXPECT_EQ(door.screen().rowText(1).substr(0, 5), "alone");
 }
 
@@ -202,7 +207,7 @@ TEST(OutputRoute, CutOutputSendsAndShowsNothing) {
   door.connectCaller();
   door.run.term.outputCut = OutputCut::Cut;
   sendText(door.run, "`%gone");
-  EXPECT_EQ(door.link.sent, "");
+  EXPECT_EQ(door.sent(), "");
   EXPECT_EQ(door.screen().rowText(1), std::string(80, ' '));
 }
 
@@ -224,7 +229,7 @@ TEST_P(CarrierLost, HangsUpBeforeAnythingIsSent) {
   RunEnd end = door.finish([&] { GetParam().call(door.run); });
   EXPECT_EQ(end.why, "hangup");
   EXPECT_EQ(end.status, 0);
-  EXPECT_EQ(door.link.sent, "");
+  EXPECT_EQ(door.sent(), "");
   EXPECT_EQ(door.link.closes, 1);
   EXPECT_EQ(door.link.abortMode, 1);
   for (int r = 1; r <= kScreenRows; ++r)

@@ -42,7 +42,7 @@ TEST_P(ShowScreen, SendsTheWantedLines) {
   door.dir.write("QX.MOD", c.library);
   RunEnd end = door.show("QX.MOD", c.screen);
   EXPECT_EQ(end.why, "returned");
-  EXPECT_EQ(visible(door.link.sent), visible(c.sent));
+  EXPECT_EQ(visible(door.sent()), visible(c.sent));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -82,7 +82,7 @@ TEST(ShowScreenCommands, KeyWaitsEchoesAndClears) {
   RunEnd end = door.show("QX.MOD", "A");
   EXPECT_EQ(end.why, "returned");
   EXPECT_DOUBLE_EQ(door.clock.now, 30.0);
-  EXPECT_EQ(visible(door.link.sent), visible("before\r\nk" + kClear + "after\r\n"));
+  EXPECT_EQ(visible(door.sent()), visible("before\r\nk" + kClear + "after\r\n"));
   EXPECT_EQ(door.screen().rowText(1).substr(0, 6), "after ");
 }
 
@@ -91,7 +91,7 @@ TEST(ShowScreenCommands, KeyPauseObeysTheIdleLimit) {
   door.dir.write("QX.MOD", "%A\r\n%KEY\r\nnever\r\n%ESC\r\n");
   RunEnd end = door.show("QX.MOD", "A");
   EXPECT_EQ(end.why, "hangup");
-  EXPECT_EQ(door.link.sent.find("never"), std::string::npos);
+  EXPECT_EQ(door.sent().find("never"), std::string::npos);
 }
 
 TEST(ShowScreenCommands, ClearRedrawsTheStatusLineOnceReady) {
@@ -109,7 +109,7 @@ TEST(ShowScreenLibrary, FileNameMatchedWithoutRegardToCase) {
   door.dir.write("qx.mod", "%A\r\nlower\r\n%ESC\r\n");
   RunEnd end = door.show("QX.MOD", "A");
   EXPECT_EQ(end.why, "returned");
-  EXPECT_EQ(door.link.sent, "lower\r\n");
+  EXPECT_EQ(door.sent(), "lower\r\n");
 }
 
 TEST(ShowScreenLibrary, MissingLibraryTakesTheErrorPathWithTheContext) {
@@ -119,7 +119,7 @@ TEST(ShowScreenLibrary, MissingLibraryTakesTheErrorPathWithTheContext) {
   EXPECT_EQ(end.why, "error");
   EXPECT_EQ(end.status, 1);
   EXPECT_EQ(end.message, "Reading the help screens");
-  EXPECT_EQ(door.link.sent, "");
+  EXPECT_EQ(door.sent(), "");
   EXPECT_EQ(door.screen().rowText(1).substr(0, 24), "Reading the help screens");
 }
 
@@ -129,7 +129,7 @@ TEST(ShowScreenLibrary, LostCarrierEndsTheScreen) {
   door.link.carrier = false;
   RunEnd end = door.show("QX.MOD", "A");
   EXPECT_EQ(end.why, "hangup");
-  EXPECT_EQ(door.link.sent, "");
+  EXPECT_EQ(door.sent(), "");
 }
 
 }  // namespace

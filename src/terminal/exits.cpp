@@ -56,6 +56,7 @@ void timeTick(Run& run) {
     sendText(run, "`%" + kLineEnd + kLineEnd);
     sendText(run, "Your time is up..." + kLineEnd);
     s.errorContext = kept;
+    flushOutput(run);
     if (s.linkInUse) run.io.link.closeLink();
     s.linkInUse = false;
     throw RunEnd{0, "timeup", ""};
@@ -66,6 +67,7 @@ void timeTick(Run& run) {
 void hangUp(Run& run) {
   run.io.link.setAbortMode(1);
   run.session.tick = TickState::Off;
+  flushOutput(run);
   if (run.session.linkInUse) run.io.link.closeLink();
   run.session.linkInUse = false;
   ScreenModel& screen = run.io.console.screen();
@@ -79,6 +81,7 @@ void errorPath(Run& run, const std::string& cause) {
   const std::string& context = run.session.errorContext;
   writeLocal(run, context + "\r");
   run.session.tick = TickState::Off;
+  flushOutput(run);
   if (run.session.linkInUse) run.io.link.closeLink();
   run.session.linkInUse = false;
   // The sysop reading the BBS's log needs a reason even when the local line
@@ -96,6 +99,7 @@ void failWith(Run& run, const std::string& message) {
 
 void endOfRun(Run& run, int status) {
   run.session.tick = TickState::Off;
+  flushOutput(run);
   if (run.session.linkInUse) run.io.link.closeLink();
   run.session.linkInUse = false;
   throw RunEnd{status, "end", ""};

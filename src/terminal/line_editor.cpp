@@ -15,7 +15,7 @@ namespace {
 const std::string kBlockCursor = "\xDE\b";
 constexpr unsigned char kEnter = 13, kBackspace = 8, kDelete = 127, kEscape = 27;
 
-bool carrierGone(Run& run) { return run.session.linkInUse && run.io.link.carrierLost(); }
+bool carrierGone(Run& run) { return carrierKnownGone(run); }
 
 // A character that may be stored and echoed: ASCII, and the code page 437
 // glyphs except those that a terminal in 8-bit mode takes for the start of a
@@ -64,6 +64,7 @@ class LineInput {
     if (text_.empty()) return;
     sendText(run_, " \b\b \b");
     sendText(run_, kBlockCursor);
+    flushOutput(run_);  // the echo goes out at once
     text_.pop_back();
   }
 
@@ -72,11 +73,12 @@ class LineInput {
     if (carrierGone(run_)) hangUp(run_);
     // Echoed as typed: a colour code takes effect only where the text is shown.
     std::string echo(1, static_cast<char>(ch));
-    if (run_.session.linkInUse && !run_.session.localMode()) run_.io.link.sendString(echo);
+    if (run_.session.linkInUse && !run_.session.localMode()) queueForCaller(run_, echo);
     run_.io.console.screen().draw(ch);
     text_ += echo;
     pollingStep(run_);
     sendText(run_, kBlockCursor);
+    flushOutput(run_);  // the echo goes out at once, with its cursor
   }
 
   Run& run_;
@@ -93,7 +95,7 @@ std::optional<std::string> awaitInput(Run& run) {
   for (;;) {
     pollingStep(run);
     if (idle.expired()) hangUp(run);
-    std::optional<std::string> local = run.io.console.readKey();
+    std::optional<std::string> local = readLocalKey(run);
     pollingStep(run);
     if (local && !local->empty()) return local;
     if (carrierGone(run)) hangUp(run);

@@ -31,11 +31,11 @@ void displayLocal(Run& run, const std::string& text) {
   AnsiInterpreter interpreter(run.io.console.screen(), run.term);
   pollingStep(run);
   for (unsigned char ch : text) {
-    if (run.session.linkInUse && run.io.link.carrierLost()) hangUp(run);
+    if (carrierKnownGone(run)) hangUp(run);
     if (cutShort(run)) break;
     std::string reply = interpreter.put(ch);
     // The cursor report goes back to the caller who asked for it.
-    if (!reply.empty() && run.session.linkInUse) run.io.link.sendString(reply);
+    if (!reply.empty() && run.session.linkInUse) queueForCaller(run, reply);
   }
   pollingStep(run);
 }

@@ -54,7 +54,7 @@ void showScreen(Run& run, const std::string& library, const std::string& screen)
     } else if (!searching && command == Command::None) {
       sendText(run, line + kLineEnd);
     }
-    if (run.session.linkInUse && run.io.link.carrierLost()) hangUp(run);
+    if (carrierKnownGone(run)) hangUp(run);
   }
   run.term.outputCut = OutputCut::NotArmed;
 }

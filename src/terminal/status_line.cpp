@@ -25,7 +25,7 @@ std::string timeText(int seconds, int minutes) {
 }  // namespace
 
 void clearScreen(Run& run) {
-  if (run.session.linkInUse && !run.session.localMode() && run.io.link.carrierLost()) hangUp(run);
+  if (!run.session.localMode() && carrierKnownGone(run)) hangUp(run);
   sendText(run, "\x1b[2J");
   if (!run.session.statusReady) return;
   drawStatusLine(run, run.session.leftSeconds, run.session.leftMinutes, run.player.alias,
