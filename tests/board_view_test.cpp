@@ -436,6 +436,34 @@ TEST_F(BoardView, PlayScreenClearsShowsTitleAndBoard) {
   EXPECT_EQ(door.run.game.touch[1][0], 2);
 }
 
+// The play screen, a board draw and a shift's redraw go to the caller in one
+// send, at the next safe point; drawing them asks the line nothing.
+TEST_F(BoardView, EachDrawLeavesInOneSendAndAsksTheLineNothing) {
+  struct Case {
+    const char* name;
+    void (*draw)(qubix::Run&);
+  };
+  const Case cases[] = {
+      {"play screen", [](qubix::Run& run) { drawPlayScreen(run); }},
+      {"board", [](qubix::Run& run) { evaluateBoard(run); }},
+      {"shift", [](qubix::Run& run) { applyShift(run, "a"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    placeRoom(door.run.game, {"AAB", " AB", "CCB"}, "333");
+    buildTouchTable(door.run.game);
+    door.takeSent();
+    door.link.sends.clear();
+    door.link.carrierQueries = 0;
+    ASSERT_EQ(door.finish([&] { c.draw(door.run); }).why, "returned");
+    EXPECT_TRUE(door.link.sends.empty()) << "sent before a safe point";
+    std::string sent = door.takeSent();
+    EXPECT_GT(sent.size(), 200u);
+    EXPECT_EQ(door.link.sends, std::vector<size_t>{sent.size()});
+    EXPECT_EQ(door.link.carrierQueries, 0);
+  }
+}
+
 TEST_F(BoardView, ShiftScoresAndRedraws) {
   placeRoom(door.run.game, {"", " AB"}, "33");
   door.run.player.score = 100;

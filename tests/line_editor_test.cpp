@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -129,6 +130,42 @@ TEST(EditLineEcho, BlockCursorEchoAndErase) {
   // The second Backspace finds the line empty and draws nothing.
   EXPECT_EQ(visible(door.sent()),
             visible(kCursor + "a" + kCursor + " \b\b \b" + kCursor + " \b"));
+}
+
+// Each key's echo, with its block cursor, leaves in one send of its own at
+// once, before the next key is handled (also when keys come together) and
+// before the door waits; the sysop's keys as the caller's.
+TEST(EditLineEcho, EachEchoLeavesInOneSendAtOnce) {
+  Door door;
+  door.give({caller("a", 1), local("b", 2), caller("\b", 3), caller("cd", 4), caller("\r", 5)});
+  struct AtWait {
+    std::string sent;
+    size_t sends;
+  };
+  std::map<double, AtWait> atWait;  // the last wait that began at each time
+  door.clock.beforeWait = [&] { atWait[door.clock.now] = {door.link.sent, door.link.sends.size()}; };
+  door.line(10);
+  const std::string typed = kCursor + "a" + kCursor + "b" + kCursor + " \b\b \b" + kCursor;
+  struct Expected {
+    double at;
+    std::string sent;
+    size_t sends;
+  };
+  const Expected expected[] = {
+      {0, kCursor, 1},
+      {1, kCursor + "a" + kCursor, 2},
+      {2, kCursor + "a" + kCursor + "b" + kCursor, 3},
+      {3, typed, 4},
+      {4, typed + "c" + kCursor + "d" + kCursor, 6},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.at);
+    ASSERT_EQ(atWait.count(e.at), 1u);
+    EXPECT_EQ(visible(atWait[e.at].sent), visible(e.sent));
+    EXPECT_EQ(atWait[e.at].sends, e.sends);
+  }
+  EXPECT_EQ(door.link.sends[4], 3u);
+  EXPECT_EQ(door.link.sends[5], 3u);
 }
 
 TEST(EditLineEcho, FullLineDropsWithoutAnySign) {

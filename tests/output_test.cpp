@@ -95,29 +95,45 @@ TEST_F(Output, WhiteHiThenLightGreyOnTheLocalScreen) {
 }
 
 TEST_F(Output, ExpansionIsOneSendOperation) {
-  // A link that counts its sends.
-  struct CountingLink : FakeLink {
-    using FakeLink::FakeLink;
-    int sends = 0;
-    void sendString(const std::string& bytes) override {
-      ++sends;
-      FakeLink::sendString(bytes);
-    }
-  };
-  TestDoor local;
-  CountingLink link{local.clock};
-  qubix::Run run{Machine{local.console, link, local.clock, local.files, local.signals}};
-  run.session.port = 1;
-  run.session.linkInUse = true;
-  sendText(run, "`1one`2two`3three");
-  EXPECT_EQ(link.sends, 0) << "held until the next safe point";
-  sendText(run, "`%four");
-  flushOutput(run);
-  EXPECT_EQ(link.sends, 1);
+  FakeLink& link = door.link;
+  sendText(door.run, "`1one`2two`3three");
+  EXPECT_TRUE(link.sends.empty()) << "held until the next safe point";
+  sendText(door.run, "`%four");
+  flushOutput(door.run);
+  EXPECT_EQ(link.sends.size(), 1u);
   EXPECT_EQ(link.sent, "\x1b[0;34;40mone\x1b[0;32;40mtwo\x1b[0;36;40mthree\x1b[1;37;40mfour");
-  sendText(run, "`");
-  flushOutput(run);
-  EXPECT_EQ(link.sends, 1) << "an empty expansion is not sent";
+  sendText(door.run, "`");
+  flushOutput(door.run);
+  EXPECT_EQ(link.sends.size(), 1u) << "an empty expansion is not sent";
+}
+
+// Past kOutputBurst bytes the buffer goes to the link without waiting for a
+// safe point; nothing is held back much longer than that.
+TEST_F(Output, LongOutputLeavesInBurstsOfTheBufferSize) {
+  const std::string line(100, 'x');
+  for (int i = 0; i < 250; ++i) sendText(door.run, line);
+  ASSERT_EQ(door.link.sends.size(), 3u);
+  for (size_t size : door.link.sends) {
+    EXPECT_GE(size, kOutputBurst);
+    EXPECT_LT(size, kOutputBurst + line.size());
+  }
+  flushOutput(door.run);
+  EXPECT_EQ(door.link.sends.size(), 4u);
+  EXPECT_EQ(door.link.sent.size(), 25000u);
+}
+
+// Each character is checked against the carrier the link knows of; none of
+// them asks the line.
+TEST_F(Output, CharactersNeverAskTheLineAboutTheCarrier) {
+  sendText(door.run, std::string(3000, 'y') + "`%z");
+  moveCursor(door.run, 5, 12);
+  setColour(door.run, 11, 1);
+  flushOutput(door.run);
+  EXPECT_EQ(door.link.carrierQueries, 0);
+  door.link.dropCarrier();
+  RunEnd end = door.finish([&] { sendText(door.run, "after"); });
+  EXPECT_EQ(end.why, "hangup");
+  EXPECT_EQ(door.link.sent.find("after"), std::string::npos);
 }
 
 TEST_F(Output, LastColourSequenceKept) {

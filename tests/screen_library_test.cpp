@@ -86,6 +86,28 @@ TEST(ShowScreenCommands, KeyWaitsEchoesAndClears) {
   EXPECT_EQ(door.screen().rowText(1).substr(0, 6), "after ");
 }
 
+// A screen leaves in one send; at a pause, what came before it leaves before
+// the key wait and the rest after it, again in one send.
+TEST(ShowScreenCommands, EachPartOfAScreenLeavesInOneSend) {
+  Door door;
+  std::string art;
+  for (int row = 1; row <= 22; ++row) art += "`" + std::to_string(row % 10) + std::string(70, '\xDB') + "\r\n";
+  door.dir.write("QX.MOD", "%A\r\n" + art + "%KEY\r\n" + art + "%ESC\r\n");
+  door.link.receive("k", 30.0);
+  std::string atWait;
+  door.clock.beforeWait = [&] { atWait = door.link.sent; };
+  RunEnd end = door.show("QX.MOD", "A");
+  ASSERT_EQ(end.why, "returned");
+  ASSERT_EQ(door.link.sends.size(), 1u) << "before the pause";
+  EXPECT_EQ(atWait, door.link.sent);
+  EXPECT_NE(atWait.find(std::string(70, '\xDB') + "\r\n"), std::string::npos);
+  std::string all = door.sent();
+  EXPECT_EQ(door.link.sends.size(), 2u);
+  EXPECT_EQ(door.link.sends[0], atWait.size());
+  EXPECT_EQ(door.link.sends[1], all.size() - atWait.size());
+  EXPECT_EQ(door.link.carrierQueries, 1) << "one question to the line, at the pause";
+}
+
 TEST(ShowScreenCommands, KeyPauseObeysTheIdleLimit) {
   Door door;
   door.dir.write("QX.MOD", "%A\r\n%KEY\r\nnever\r\n%ESC\r\n");

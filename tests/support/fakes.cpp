@@ -78,7 +78,7 @@ std::uint8_t FakeLink::readByte() {
 
 void FakeLink::sendString(const std::string& bytes) {
   if (carrierKnownLost()) return;
-  if (!bytes.empty()) ++sends;
+  if (!bytes.empty()) sends.push_back(bytes.size());
   sent += bytes;
 }
 

@@ -89,7 +89,7 @@ class FakeLink : public Link {
  public:
   explicit FakeLink(FakeClock& clock) : clock_(clock) {}
   std::string sent;             // every byte sent to the caller
-  int sends = 0;                // sendString calls with bytes in them
+  std::vector<size_t> sends;    // the size of each sendString with bytes in it
   int carrierQueries = 0;       // carrierLost() calls: questions to the line
   bool opened = false;
   bool openResult = true;
