@@ -178,7 +178,8 @@ std::optional<unsigned char> readModemByte(Run& run) {
 }
 
 void flushInput(Run& run) {
-  for (int i = 0; i < 15; ++i) run.io.console.readKey();
+  // A keyboard found empty is not read again until a wait says it has keys.
+  for (int i = 0; i < 15; ++i) readLocalKey(run);
   purgeModemInput(run);
 }
 
