@@ -54,7 +54,7 @@ fuzz: deps fuzz-deps
 BENCH_BUILD ?= build-bench
 
 bench-deps:
-	@$(MAKE) --no-print-directory deps PACKAGES="libbenchmark-dev python3"
+	@$(MAKE) --no-print-directory deps PACKAGES="libbenchmark-dev python3 strace"
 
 bench: deps bench-deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DQUBIX_TESTS=OFF -DQUBIX_BENCH=ON >/dev/null

@@ -64,14 +64,19 @@ void BM_BoardDraw(benchmark::State& state) {
   BoardDoor b;
   Run& run = b.door.run;
   size_t bytes = 0;
+  size_t sends = 0;
   for (auto _ : state) {
     b.door.link.sent.clear();
+    b.door.link.sends.clear();
     evaluateBoard(run);
+    flushOutput(run);  // the safe point after the draw
     bytes = b.door.link.sent.size();
+    sends = b.door.link.sends.size();
     benchmark::DoNotOptimize(b.door.link.sent.data());
   }
   if (run.game.gameResult != 0) state.SkipWithError("the room was judged over");
   state.counters["bytes_per_draw"] = static_cast<double>(bytes);
+  state.counters["sends_per_draw"] = static_cast<double>(sends);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_BoardDraw);
@@ -80,13 +85,17 @@ void BM_ShowScreen(benchmark::State& state) {
   test::TestDoor door;
   door.connectCaller();
   door.dir.write("QX.MOD", artScreen());
-  size_t bytes = 0;
+  size_t bytes = 0, sends = 0;
   for (auto _ : state) {
     door.link.sent.clear();
+    door.link.sends.clear();
     showScreen(door.run, "QX.MOD", "ART.ANS");
+    flushOutput(door.run);
     bytes = door.link.sent.size();
+    sends = door.link.sends.size();
   }
   state.counters["bytes_per_screen"] = static_cast<double>(bytes);
+  state.counters["sends_per_screen"] = static_cast<double>(sends);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_ShowScreen);
@@ -97,7 +106,7 @@ void BM_DisplayLocal(benchmark::State& state) {
   door.connectCaller();
   door.dir.write("QX.MOD", artScreen());
   showScreen(door.run, "QX.MOD", "ART.ANS");
-  const std::string stream = door.link.takeSent();
+  const std::string stream = door.takeSent();
   for (auto _ : state) displayLocal(door.run, stream);
   state.counters["bytes_per_call"] = static_cast<double>(stream.size());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));

@@ -2,6 +2,8 @@
 // can do for the same service on this machine:
 //   floor echo DEVICE   echoes every byte read from a terminal device
 //   floor tick SECONDS  wakes once a second and does nothing else
+//   floor view SECONDS  wakes once a second and writes a clock's few bytes
+//                       to standard output (a view of a ticking clock)
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -33,6 +35,16 @@ int main(int argc, char** argv) {
   }
   if (argc == 3 && std::strcmp(argv[1], "tick") == 0) {
     for (int i = 0, n = std::atoi(argv[2]); i < n; ++i) ::poll(nullptr, 0, 1000);
+    return 0;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "view") == 0) {
+    char clock[] = "\x1b[25;67H0:00\x1b[24;1H";
+    for (int i = 0, n = std::atoi(argv[2]); i < n; ++i) {
+      ::poll(nullptr, 0, 1000);
+      clock[11] = static_cast<char>('0' + i % 6);
+      clock[12] = static_cast<char>('0' + i % 10);
+      if (::write(1, clock, sizeof clock - 1) < 0) return 0;
+    }
     return 0;
   }
   return 2;

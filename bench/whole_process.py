@@ -10,17 +10,22 @@ sysop's local view on a second pseudo-terminal. Measured:
 - start-up to the first byte the caller receives;
 - an idle node waiting at the main menu: wakeups a second (voluntary and
   involuntary context switches, /proc/<pid>/status) and the share of one core
-  it uses (/proc/<pid>/stat, and /proc/<pid>/schedstat where the kernel keeps
-  it, for a resolution finer than a clock tick);
+  it uses (/proc/<pid>/schedstat where the kernel keeps it, else
+  /proc/<pid>/stat), with the sysop's view and without a local terminal,
+  beside a process that only wakes once a second and one that also writes a
+  clock to a terminal, all four over the same seconds;
+- the system calls from reading a key to the next sleep for the play screen
+  and for a board draw (strace), with the writes to the caller's line;
 - key-to-echo latency at the line editor (the wall's message prompt), median
-  and 99th percentile, beside the echo of a bare pseudo-terminal measured in
-  the same run, key by key in turn;
+  and 99th percentile, beside the echo of a bare pseudo-terminal and of a C
+  process that only echoes, measured in the same run, key by key in turn;
 - `qubix-rooms check` on the default zone set.
 """
 
 import argparse
 import os
 import pty
+import re
 import select
 import shutil
 import statistics
@@ -73,7 +78,8 @@ class Door:
         self.folder = tempfile.mkdtemp(prefix="qubix-bench-")
         self.caller, caller_slave = pty.openpty()
         tty.setraw(self.caller)
-        lay_out_folder(self.folder, os.ttyname(caller_slave))
+        self.caller_device = os.ttyname(caller_slave)
+        lay_out_folder(self.folder, self.caller_device)
         self.sysop, sysop_slave = pty.openpty()
         import fcntl
         import struct
@@ -174,31 +180,121 @@ def process_counters(pid):
     return ticks, switches["voluntary_ctxt_switches"], switches["nonvoluntary_ctxt_switches"], runtime_ns
 
 
-def idle_figures(pid, seconds, pump):
-    """Wakeups a second and share of one core of a process left alone."""
-    before = process_counters(pid)
-    t0 = time.monotonic()
-    while time.monotonic() - t0 < seconds:
-        pump(seconds - (time.monotonic() - t0))
-    elapsed = time.monotonic() - t0
-    after = process_counters(pid)
-    vol, invol = after[1] - before[1], after[2] - before[2]
-    ticks = (after[0] - before[0]) / CLOCK_TICK / elapsed * 100
-    if after[3] is not None:
-        cpu, source = (after[3] - before[3]) / 1e9 / elapsed * 100, "schedstat"
-    else:
-        cpu, source = ticks, "stat"
-    return (vol + invol) / elapsed, vol, invol, cpu, source, ticks
-
-
-def idle_door(build, seconds, view):
-    door = Door(build, view)
+def idle_side_by_side(build, seconds):
+    """Idle figures of the door with the sysop's view and without a local
+    terminal, of a process that only wakes once a second and of one that also
+    writes a clock to a terminal each time, all measured over the same
+    seconds, so that the load of the machine weighs on all alike."""
+    floor = os.path.join(build, "qubix-bench-floor")
+    doors = [("view", Door(build, True)), ("none", Door(build, False))]
+    view_master, view_slave = pty.openpty()
+    procs = []
     try:
-        door.to_main_menu()
+        for _, door in doors:
+            door.to_main_menu()
+        length = str(int(seconds) + 5)
+        procs = [subprocess.Popen([floor, "tick", length]),
+                 subprocess.Popen([floor, "view", length], stdout=view_slave)]
+        os.close(view_slave)
+        view_slave = -1
         time.sleep(1.0)
-        return idle_figures(door.proc.pid, seconds, door.pump)
+        pids = [("door, view", doors[0][1].proc.pid), ("door, no local terminal", doors[1][1].proc.pid),
+                ("wakes once a second", procs[0].pid), ("wakes and writes a clock", procs[1].pid)]
+        fds = [view_master] + [fd for _, d in doors for fd in (d.caller, d.sysop)]
+        # In rounds of about ten seconds: the load of a shared machine comes
+        # and goes, and the median of the rounds is steadier than one long
+        # window.
+        rounds = max(1, int(round(seconds / 10.0)))
+        samples = [[process_counters(pid) for _, pid in pids]]
+        times = [time.monotonic()]
+        for r in range(rounds):
+            end = times[0] + seconds * (r + 1) / rounds
+            while time.monotonic() < end:
+                ready, _, _ = select.select(fds, [], [], max(0.0, end - time.monotonic()))
+                for fd in ready:
+                    try:
+                        os.read(fd, 65536)
+                    except OSError:
+                        pass
+            samples.append([process_counters(pid) for _, pid in pids])
+            times.append(time.monotonic())
     finally:
-        door.close()
+        for p in procs:
+            p.kill()
+            p.wait()
+        for _, door in doors:
+            door.close()
+        os.close(view_master)
+        if view_slave >= 0:
+            os.close(view_slave)
+
+    def share(b, a, elapsed):
+        if a[3] is not None:
+            return (a[3] - b[3]) / 1e9 / elapsed * 100
+        return (a[0] - b[0]) / CLOCK_TICK / elapsed * 100
+
+    figures = {}
+    elapsed = times[-1] - times[0]
+    for i, (name, _) in enumerate(pids):
+        b, a = samples[0][i], samples[-1][i]
+        wakeups = (a[1] - b[1] + a[2] - b[2]) / elapsed
+        cpu = statistics.median(share(samples[r][i], samples[r + 1][i], times[r + 1] - times[r])
+                                for r in range(len(times) - 1))
+        figures[name] = (wakeups, a[1] - b[1], a[2] - b[2], cpu)
+    ratios = []
+    for r in range(len(times) - 1):
+        t = share(samples[r][2], samples[r + 1][2], times[r + 1] - times[r])
+        v = share(samples[r][0], samples[r + 1][0], times[r + 1] - times[r])
+        ratios.append(v / t if t > 0 else float("inf"))
+    figures["ratio"] = statistics.median(ratios)
+    return figures
+
+
+def traced_key(door, key, quiet=0.5):
+    """System calls the door makes from reading a key to its next sleep: all
+    of them, the writes, and the writes to the caller's line with their
+    bytes."""
+    caller_device = door.caller_device
+    fds = set()
+    for name in os.listdir("/proc/%d/fd" % door.proc.pid):
+        try:
+            if os.readlink("/proc/%d/fd/%s" % (door.proc.pid, name)) == caller_device:
+                fds.add(int(name))
+        except OSError:
+            pass
+    trace = tempfile.NamedTemporaryFile(prefix="qubix-trace-", delete=False)
+    trace.close()
+    tracer = subprocess.Popen(["strace", "-f", "-qq", "-e", "signal=none", "-o", trace.name,
+                               "-p", str(door.proc.pid)], stderr=subprocess.DEVNULL)
+    time.sleep(0.5)  # attached
+    door.key(key, quiet)
+    tracer.terminate()
+    tracer.wait()
+    calls = writes = caller_writes = caller_bytes = 0
+    started = False
+    with open(trace.name) as f:
+        for line in f:
+            text = line.split(None, 1)[1] if line[:1].isdigit() else line
+            name = text.split("(", 1)[0]
+            if not name or not name[0].isalpha() or name == "restart_syscall":
+                continue
+            # From the read of the key to the sleep that follows its answer.
+            if not started:
+                if not (name == "read" and int(text[5:].split(",", 1)[0]) in fds):
+                    continue
+                started = True
+            calls += 1
+            timeout = re.search(r"\], \d+, (-?\d+)", text) if name == "poll" else None
+            if timeout and timeout.group(1) != "0":
+                break
+            if name == "write":
+                writes += 1
+                fd = int(text[6:].split(",", 1)[0])
+                if fd in fds:
+                    caller_writes += 1
+                    caller_bytes += int(text.rsplit("=", 1)[1].split()[0])
+    os.unlink(trace.name)
+    return calls, writes, caller_writes, caller_bytes
 
 
 def percentile(values, p):
@@ -239,7 +335,7 @@ def report(name, value, goal, ok):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
-    parser.add_argument("--idle-seconds", type=float, default=30.0)
+    parser.add_argument("--idle-seconds", type=float, default=60.0)
     parser.add_argument("--keys", type=int, default=400)
     parser.add_argument("--starts", type=int, default=5)
     args = parser.parse_args()
@@ -259,26 +355,38 @@ def main():
                           "< 100 ms", start_ms < 100))
 
     # Idle at the main menu: the terminals are read only when they have
-    # bytes, so the door is left alone.
-    wakeups, vol, invol, cpu, source, ticks = idle_door(build, args.idle_seconds, True)
+    # bytes, so the doors are left alone. The door with the sysop's view, the
+    # door without a local terminal and the two reference processes are
+    # measured over the same seconds.
+    idle = idle_side_by_side(build, args.idle_seconds)
+    wakeups, vol, invol, cpu = idle["door, view"]
+    tick = idle["wakes once a second"][3]
+    ratio = idle["ratio"]
     results.append(report("idle at main menu: wakeups a second",
                           "%.2f (%d vol, %d invol)" % (wakeups, vol, invol), "<= 2", wakeups <= 2))
     results.append(report("idle at main menu: share of one core",
-                          "%.4f %% (%s; stat %.3f %%)" % (cpu, source, ticks), "< 0.02 %",
-                          cpu < 0.02))
-    # Beside it: the same door with no local terminal, and a process that
-    # only wakes once a second.
-    wakeups, vol, invol, cpu, source, ticks = idle_door(build, args.idle_seconds, False)
-    print("  for comparison, no local terminal:        %.2f wakeups a second, %.4f %% of a core"
-          % (wakeups, cpu))
-    floor = subprocess.Popen([os.path.join(build, "qubix-bench-floor"), "tick",
-                              str(int(args.idle_seconds) + 3)])
-    time.sleep(1.0)
-    wakeups, vol, invol, cpu, source, ticks = idle_figures(floor.pid, args.idle_seconds - 2,
-                                                           time.sleep)
-    floor.wait()
-    print("  for comparison, a process that only wakes: %.2f wakeups a second, %.4f %% of a core"
-          % (wakeups, cpu))
+                          "%.4f %% (schedstat)" % cpu, "< 0.02 %", cpu < 0.02))
+    results.append(report("idle with the view / a once-a-second process",
+                          "%.2f x (%.4f %%)" % (ratio, tick), "<= 2 x, same run", ratio <= 2))
+    for name in ("door, no local terminal", "wakes once a second", "wakes and writes a clock"):
+        w, _, _, c = idle[name]
+        print("  for comparison, %-26s %.2f wakeups a second, %.4f %% of a core (%.2f x)"
+              % (name + ":", w, c, c / tick if tick else float("inf")))
+
+    # System calls from reading a key to the next sleep: the play screen
+    # (room 1 picked in the room chooser) and a board draw (a shift of zone A).
+    door = Door(build)
+    try:
+        door.to_main_menu()
+        door.key(b"B")
+        door.key(b"A")
+        for name, key in (("play screen", b"1"), ("board draw", b"a")):
+            calls, writes, caller_writes, caller_bytes = traced_key(door, key)
+            results.append(report("%s: system calls, writes (to the caller)" % name,
+                                  "%d, %d (%d: %d bytes)" % (calls, writes, caller_writes, caller_bytes),
+                                  "one write to the caller", caller_writes == 1))
+    finally:
+        door.close()
 
     door = Door(build)
     floor_master, floor_slave = pty.openpty()
@@ -336,11 +444,16 @@ def main():
         for label, p in (("median", 50), ("99th percentile", 99)):
             d = percentile(door_times, p) * 1000
             b = percentile(bare_times, p) * 1000
+            e = percentile(floor_times, p) * 1000
             results.append(report("key-to-echo %s (pty alone)" % label,
                                   "%.3f ms (%.3f ms)" % (d, b),
                                   "within 0.1 ms of the pty", d - b <= 0.1))
-        print("  for comparison, a process that only echoes: median %.3f ms, 99th percentile %.3f ms"
-              % (percentile(floor_times, 50) * 1000, percentile(floor_times, 99) * 1000))
+            if p == 50:
+                results.append(report("key-to-echo median (echo-only process)",
+                                      "%.3f ms (%.3f ms)" % (d, e),
+                                      "within 0.02 ms of it", d - e <= 0.02))
+            else:
+                print("  for comparison, the echo-only process's %s: %.3f ms" % (label, e))
     finally:
         door.close()
         floor.kill()

@@ -52,10 +52,10 @@ class BoardView : public ::testing::Test {
 
   // One evaluation pass; returns the bytes sent to the caller.
   std::string pass() {
-    door.link.takeSent();
+    door.takeSent();
     RunEnd end = door.finish([&] { evaluateBoard(door.run); });
     EXPECT_EQ(end.reason, EndReason::Returned) << end.message;
-    return door.link.takeSent();
+    return door.takeSent();
   }
 
   // The part of a pass that draws the board: up to the colour of the fields.
@@ -378,7 +378,7 @@ TEST_F(BoardView, LostShowsTheFrameWaitsAndTheLosingShiftOffersTheScore) {
         evaluateBoard(fresh.run);
     });
     ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
-    std::string sent = fresh.link.takeSent();
+    std::string sent = fresh.takeSent();
     EXPECT_EQ(fresh.run.game.gameResult, 1);
     EXPECT_EQ(fresh.run.player.score, c.score);
     const std::vector<std::pair<int, std::string>> lines = {
@@ -423,9 +423,9 @@ TEST_F(BoardView, PlayScreenClearsShowsTitleAndBoard) {
   for (int column = 1; column <= 80; ++column) door.screen().at(column, 20).ch = 'X';
   door.run.game.zoneSetTitle = "`$Gold `%Rooms";
   placeRoom(door.run.game, {"", " AB"}, "23");
-  door.link.takeSent();
+  door.takeSent();
   ASSERT_EQ(door.finish([&] { drawPlayScreen(door.run); }).reason, EndReason::Returned);
-  std::string sent = door.link.takeSent();
+  std::string sent = door.takeSent();
   EXPECT_EQ(sent.rfind(colourSequence(7, 0) + "\x1b[2J", 0), 0u) << visible(sent);
   EXPECT_NE(sent.find("PLAY SCREEN"), std::string::npos);
   EXPECT_EQ(door.screen().rowText(20), std::string(80, ' '));
@@ -436,15 +436,43 @@ TEST_F(BoardView, PlayScreenClearsShowsTitleAndBoard) {
   EXPECT_EQ(door.run.game.touch[1][0], 2);
 }
 
+// The play screen, a board draw and a shift's redraw go to the caller in one
+// send, at the next safe point; drawing them asks the line nothing.
+TEST_F(BoardView, EachDrawLeavesInOneSendAndAsksTheLineNothing) {
+  struct Case {
+    const char* name;
+    void (*draw)(qubix::Run&);
+  };
+  const Case cases[] = {
+      {"play screen", [](qubix::Run& run) { drawPlayScreen(run); }},
+      {"board", [](qubix::Run& run) { evaluateBoard(run); }},
+      {"shift", [](qubix::Run& run) { applyShift(run, "a"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    placeRoom(door.run.game, {"AAB", " AB", "CCB"}, "333");
+    buildTouchTable(door.run.game);
+    door.takeSent();
+    door.link.sends.clear();
+    door.link.carrierQueries = 0;
+    ASSERT_EQ(door.finish([&] { c.draw(door.run); }).reason, EndReason::Returned);
+    EXPECT_TRUE(door.link.sends.empty()) << "sent before a safe point";
+    std::string sent = door.takeSent();
+    EXPECT_GT(sent.size(), 200u);
+    EXPECT_EQ(door.link.sends, std::vector<size_t>{sent.size()});
+    EXPECT_EQ(door.link.carrierQueries, 0);
+  }
+}
+
 TEST_F(BoardView, ShiftScoresAndRedraws) {
   placeRoom(door.run.game, {"", " AB"}, "33");
   door.run.player.score = 100;
-  door.link.takeSent();
+  door.takeSent();
   buildTouchTable(door.run.game);
   ASSERT_EQ(door.finish([&] { applyShift(door.run, "a"); }).reason, EndReason::Returned);
   EXPECT_EQ(door.run.player.score, 112);
   EXPECT_EQ(door.run.game.phaseText.substr(0, 2), "22");
-  std::string sent = door.link.takeSent();
+  std::string sent = door.takeSent();
   EXPECT_NE(sent.find(" 112"), std::string::npos);
   EXPECT_EQ(boardCell(2, 2, 1).bg, 2);
 }
@@ -454,9 +482,9 @@ TEST_F(BoardView, IgnoredKeysSendNothing) {
   buildTouchTable(door.run.game);
   for (const std::string& key : {std::string("B"), std::string("5"), std::string(1, '\0') + "H",
                                  std::string("\x1b"), std::string("Q")}) {
-    door.link.takeSent();
+    door.takeSent();
     ASSERT_EQ(door.finish([&] { applyShift(door.run, key); }).reason, EndReason::Returned);
-    EXPECT_EQ(door.link.sent, "") << visible(key);
+    EXPECT_EQ(door.sent(), "") << visible(key);
     EXPECT_EQ(door.run.player.score, 0);
   }
   EXPECT_EQ(door.run.game.phaseText.substr(0, 2), "37");

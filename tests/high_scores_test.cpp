@@ -93,7 +93,7 @@ TEST_P(PlaceTest, EntersBelowEqualScoresAndShowsThePlace) {
   std::vector<Row> rows = defaultRows();
   if (c.place == 0) {
     EXPECT_EQ(door.scores(), before);
-    EXPECT_EQ(door.link.sent, "") << "nothing shown";
+    EXPECT_EQ(door.sent(), "") << "nothing shown";
     return;
   }
   rows.insert(rows.begin() + (c.place - 1), Row{"`4Zap`%per", c.score});
@@ -101,8 +101,8 @@ TEST_P(PlaceTest, EntersBelowEqualScoresAndShowsThePlace) {
   EXPECT_EQ(visible(door.scores()), visible(tableOf(rows)));
   std::string shown = "\x1b[12;49H" + colourSequence(14, 1) + std::to_string(c.place) +
                       colourSequence(7, 0);
-  EXPECT_NE(door.link.sent.find("You won a place!"), std::string::npos);
-  EXPECT_EQ(visible(door.link.sent.substr(door.link.sent.size() - shown.size())), visible(shown));
+  EXPECT_NE(door.sent().find("You won a place!"), std::string::npos);
+  EXPECT_EQ(visible(door.sent().substr(door.sent().size() - shown.size())), visible(shown));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlaceTest,
@@ -127,7 +127,7 @@ TEST(RecordScore, AFullTablePushesTheLastRowOut) {
   rows.pop_back();
   EXPECT_EQ(visible(door.scores()), visible(tableOf(rows)));
   EXPECT_EQ(door.scores().find("P20"), std::string::npos) << "the old last row is gone";
-  EXPECT_NE(door.link.sent.find(colourSequence(14, 1) + "11"), std::string::npos);
+  EXPECT_NE(door.sent().find(colourSequence(14, 1) + "11"), std::string::npos);
 }
 
 TEST(RecordScore, EqualToTheLastRowIsNotEntered) {
@@ -242,7 +242,7 @@ TEST(RecordScore, AnUnreadableTableTakesTheErrorPathBeforeShowingAnything) {
   RunEnd end = door.offer(500);
   EXPECT_EQ(end.status, 1);
   EXPECT_EQ(end.message, "Error searching for Level #");
-  EXPECT_EQ(door.link.sent, "");
+  EXPECT_EQ(door.sent(), "");
   EXPECT_TRUE(std::filesystem::is_directory(door.dir.file("Scores.Dat")));
 }
 

@@ -57,7 +57,7 @@ TEST_P(KeyTest, ReturnsAndEchoes) {
   RunEnd end;
   EXPECT_EQ(visible(door.key(&end)), visible(c.key));
   EXPECT_EQ(end.reason, EndReason::Returned);
-  EXPECT_EQ(visible(door.link.sent), visible(c.sent));
+  EXPECT_EQ(visible(door.sent()), visible(c.sent));
   std::string row = door.screen().rowText(1);
   EXPECT_EQ(row.substr(0, c.shown.size()), c.shown);
   EXPECT_EQ(door.screen().column(), 1 + static_cast<int>(c.shown.size()));
@@ -123,7 +123,7 @@ TEST_P(CallerSequence, IsOneKey) {
   }
   EXPECT_EQ(door.link.pending(), 0u);
   EXPECT_FALSE(door.run.term.heldModemByte.has_value());
-  EXPECT_EQ(visible(door.link.sent), visible(c.sent));
+  EXPECT_EQ(visible(door.sent()), visible(c.sent));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -175,7 +175,7 @@ TEST(CallerSequence, MegabyteOfParametersIsOneKey) {
   EXPECT_LE(first.size(), 64u);
   EXPECT_EQ(door.key(), "Q");
   EXPECT_EQ(door.link.pending(), 0u);
-  EXPECT_EQ(door.link.sent, "Q");
+  EXPECT_EQ(door.sent(), "Q");
 }
 
 TEST(CallerSequence, EndlessSequenceStillMeetsTheIdleLimit) {
@@ -238,7 +238,7 @@ TEST(WaitKey, LocalKeyWithoutCallerLink) {
   RunEnd end = door.finish([&] { k = waitKey(door.run); });
   EXPECT_EQ(end.reason, EndReason::Returned);
   EXPECT_EQ(k, "x");
-  EXPECT_EQ(door.link.sent, "");
+  EXPECT_EQ(door.sent(), "");
   EXPECT_EQ(door.screen().at(1, 1).ch, 'x');
 }
 
@@ -266,7 +266,7 @@ TEST_P(WaitKeyIdle, HangsUpOnlyAfterMoreThanTwoMinutes) {
     EXPECT_GT(door.clock.now, 120.0);
     EXPECT_LT(door.clock.now, 121.0);
     EXPECT_EQ(door.link.closes, 1);
-    EXPECT_EQ(door.link.sent, "");  // no message to the caller
+    EXPECT_EQ(door.sent(), "");  // no message to the caller
   } else {
     EXPECT_EQ(end.reason, EndReason::Returned);
     EXPECT_EQ(k, "k");
@@ -326,7 +326,7 @@ TEST(WaitKey, LostCarrierHangsUpAtOnce) {
   EXPECT_EQ(end.reason, EndReason::HangUp);
   EXPECT_DOUBLE_EQ(door.clock.now, 7.0);
   EXPECT_EQ(door.link.closes, 1);
-  EXPECT_EQ(door.link.sent, "");
+  EXPECT_EQ(door.sent(), "");
 }
 
 TEST(WaitKey, TimeLimitEndsTheRunInsideTheWait) {
@@ -342,7 +342,7 @@ TEST(WaitKey, TimeLimitEndsTheRunInsideTheWait) {
   EXPECT_EQ(end.reason, EndReason::TimeUp);
   // The first tick that finds fewer than 60 seconds left ends the run.
   EXPECT_NEAR(door.clock.now, 31.0, 1.0);
-  EXPECT_NE(door.link.sent.find("Your time is up..."), std::string::npos);
+  EXPECT_NE(door.sent().find("Your time is up..."), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------
@@ -400,7 +400,7 @@ TEST(Chat, BreakInTypingInBothColoursAndEnd) {
   // shown. The second Ctrl+T sends nothing.
   std::string expected = announcement() + kRed + kRed + "h" + kCursor + kGreen + "i" + kCursor +
                          kRed + " \b\b" + kCursor;
-  EXPECT_EQ(visible(door.link.sent), visible(expected));
+  EXPECT_EQ(visible(door.sent()), visible(expected));
 }
 
 TEST(Chat, LocalScreenShowsEachSideInItsColour) {
@@ -428,7 +428,7 @@ TEST(Chat, SysopEndsTheChatWhileTheCallerFloods) {
   door.console.type("\x14");
   EXPECT_EQ(door.key(), "?");
   EXPECT_EQ(door.run.term.chat, ChatState::Idle);
-  EXPECT_EQ(door.link.sent, "");
+  EXPECT_EQ(door.sent(), "");
 }
 
 TEST(Chat, CallerCtrlTStartsNothing) {
@@ -436,7 +436,7 @@ TEST(Chat, CallerCtrlTStartsNothing) {
   door.link.receive("\x14");
   EXPECT_EQ(door.key(), "\x14");
   EXPECT_EQ(door.run.term.chat, ChatState::Idle);
-  EXPECT_EQ(door.link.sent, "");
+  EXPECT_EQ(door.sent(), "");
 }
 
 TEST(Chat, CallerCursorKeyShowsNothing) {
@@ -445,7 +445,7 @@ TEST(Chat, CallerCursorKeyShowsNothing) {
   door.link.receive("\x1b[A", 1.0);
   door.console.type("\x14", 2.0);
   EXPECT_EQ(door.key(), "?");
-  EXPECT_EQ(visible(door.link.sent), visible(kGreen));
+  EXPECT_EQ(visible(door.sent()), visible(kGreen));
 }
 
 TEST(Chat, ChatPersistsAcrossKeyWaitsUntilEnded) {
@@ -454,7 +454,7 @@ TEST(Chat, ChatPersistsAcrossKeyWaitsUntilEnded) {
   door.link.receive("\x14", 1.0);  // the caller's Ctrl+T is just a key in chat
   door.console.type("\x14", 2.0);
   EXPECT_EQ(door.key(), "?");
-  EXPECT_EQ(visible(door.link.sent), visible(kGreen));
+  EXPECT_EQ(visible(door.sent()), visible(kGreen));
 }
 
 struct WrapCase {
@@ -476,9 +476,9 @@ TEST_P(ChatWrap, WrapsOnTheLocalCursorColumn) {
   door.console.type("\x14", 2.0);
   EXPECT_EQ(door.key(), "?");
   const std::string wrap = " \r\n" + kCursor;
-  bool wrapped = door.link.sent.size() >= wrap.size() &&
-                 door.link.sent.compare(door.link.sent.size() - wrap.size(), wrap.size(), wrap) == 0;
-  EXPECT_EQ(wrapped, c.wraps) << visible(door.link.sent);
+  bool wrapped = door.sent().size() >= wrap.size() &&
+                 door.sent().compare(door.sent().size() - wrap.size(), wrap.size(), wrap) == 0;
+  EXPECT_EQ(wrapped, c.wraps) << visible(door.sent());
   if (c.wraps) {
     EXPECT_EQ(door.screen().row(), 6);
     EXPECT_EQ(door.screen().column(), 1);
@@ -527,7 +527,7 @@ TEST(Chat, TimeLimitStillEndsTheRunDuringAChat) {
   EXPECT_EQ(end.reason, EndReason::TimeUp);
   EXPECT_NEAR(door.clock.now, 11.0, 1.0);
   EXPECT_EQ(door.run.term.chat, ChatState::Chatting);
-  EXPECT_NE(door.link.sent.find("Your time is up..."), std::string::npos);
+  EXPECT_NE(door.sent().find("Your time is up..."), std::string::npos);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -127,22 +128,58 @@ TEST(EditLineEcho, BlockCursorEchoAndErase) {
   door.give({caller("a", 1), caller("\b", 2), caller("\b", 3), caller("\r", 4)});
   door.line(10);
   // The second Backspace finds the line empty and draws nothing.
-  EXPECT_EQ(visible(door.link.sent),
+  EXPECT_EQ(visible(door.sent()),
             visible(kCursor + "a" + kCursor + " \b\b \b" + kCursor + " \b"));
+}
+
+// Each key's echo, with its block cursor, leaves in one send of its own at
+// once, before the next key is handled (also when keys come together) and
+// before the door waits; the sysop's keys as the caller's.
+TEST(EditLineEcho, EachEchoLeavesInOneSendAtOnce) {
+  Door door;
+  door.give({caller("a", 1), local("b", 2), caller("\b", 3), caller("cd", 4), caller("\r", 5)});
+  struct AtWait {
+    std::string sent;
+    size_t sends;
+  };
+  std::map<double, AtWait> atWait;  // the last wait that began at each time
+  door.clock.beforeWait = [&] { atWait[door.clock.now] = {door.link.sent, door.link.sends.size()}; };
+  door.line(10);
+  const std::string typed = kCursor + "a" + kCursor + "b" + kCursor + " \b\b \b" + kCursor;
+  struct Expected {
+    double at;
+    std::string sent;
+    size_t sends;
+  };
+  const Expected expected[] = {
+      {0, kCursor, 1},
+      {1, kCursor + "a" + kCursor, 2},
+      {2, kCursor + "a" + kCursor + "b" + kCursor, 3},
+      {3, typed, 4},
+      {4, typed + "c" + kCursor + "d" + kCursor, 6},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.at);
+    ASSERT_EQ(atWait.count(e.at), 1u);
+    EXPECT_EQ(visible(atWait[e.at].sent), visible(e.sent));
+    EXPECT_EQ(atWait[e.at].sends, e.sends);
+  }
+  EXPECT_EQ(door.link.sends[4], 3u);
+  EXPECT_EQ(door.link.sends[5], 3u);
 }
 
 TEST(EditLineEcho, FullLineDropsWithoutAnySign) {
   Door door;
   door.give({caller("ab", 1), caller("c", 2), caller("\r", 3)});
   door.line(2);
-  EXPECT_EQ(visible(door.link.sent), visible(kCursor + "a" + kCursor + "b" + kCursor + " \b"));
+  EXPECT_EQ(visible(door.sent()), visible(kCursor + "a" + kCursor + "b" + kCursor + " \b"));
 }
 
 TEST(EditLineEcho, ColourCodesEchoedUnexpandedOnBothSides) {
   Door door;
   door.give({caller("`4x\r", 1)});
   door.line(10);
-  EXPECT_EQ(door.link.sent.find('\x1b'), std::string::npos) << visible(door.link.sent);
+  EXPECT_EQ(door.sent().find('\x1b'), std::string::npos) << visible(door.sent());
   EXPECT_EQ(door.screen().rowText(1).substr(0, 3), "`4x");
 }
 
@@ -153,7 +190,7 @@ TEST(EditLineEcho, LocalSessionEchoesOnTheLocalScreenOnly) {
   std::string text;
   door.finish([&] { text = editLine(door.run, 10); });
   EXPECT_EQ(text, "ok");
-  EXPECT_EQ(door.link.sent, "");
+  EXPECT_EQ(door.sent(), "");
   EXPECT_EQ(door.screen().rowText(1).substr(0, 3), "ok ");
   EXPECT_EQ(door.screen().column(), 3);
 }
@@ -306,7 +343,7 @@ TEST(EditLineFlood, MegabyteOfTextThenEnter) {
   EXPECT_EQ(end.reason, EndReason::Returned);
   EXPECT_EQ(text, std::string(20, 'x'));
   EXPECT_EQ(door.link.pending(), 1u);  // only what followed Enter
-  EXPECT_LT(door.link.sent.size(), 200u);
+  EXPECT_LT(door.sent().size(), 200u);
 }
 
 TEST(EditLineFlood, MegabyteOfEscapeParametersStoresNothing) {
@@ -329,7 +366,7 @@ TEST(EditLineFlood, EndlessTextWithoutEnterStillHitsTheIdleLimit) {
 TEST(ShowInputField, PaintsABlueFieldAndStepsBack) {
   Door door;
   door.finish([&] { showInputField(door.run, 4); });
-  EXPECT_EQ(visible(door.link.sent), visible("\x1b[1;36;44m    \b\b\b\b"));
+  EXPECT_EQ(visible(door.sent()), visible("\x1b[1;36;44m    \b\b\b\b"));
   EXPECT_EQ(door.screen().column(), 1);
   for (int c = 1; c <= 4; ++c) EXPECT_EQ(door.screen().at(c, 1).bg, 1);
   EXPECT_EQ(door.screen().at(5, 1).bg, 0);

@@ -234,16 +234,16 @@ TEST_F(LocalAnsi, DeviceStatusRequestAnswersRowAndColumnOne) {
   door.connectCaller();
   for (const std::string& request : {E + "[6n", E + "[n", E + "[5n"}) {
     show(E + "[7;33H" + request);
-    EXPECT_EQ(visible(door.link.takeSent()), "\\e[7;1R\\x0D\\x0A") << visible(request);
+    EXPECT_EQ(visible(door.takeSent()), "\\e[7;1R\\x0D\\x0A") << visible(request);
   }
   show(E + "[24;80H" + E + "[6n");
-  EXPECT_EQ(visible(door.link.takeSent()), "\\e[24;1R\\x0D\\x0A");
+  EXPECT_EQ(visible(door.takeSent()), "\\e[24;1R\\x0D\\x0A");
   EXPECT_EQ(screen().column(), 80) << "the reply is not shown locally";
 }
 
 TEST_F(LocalAnsi, DeviceStatusRequestWithoutLinkSendsNothing) {
   show(E + "[6n");
-  EXPECT_EQ(door.link.sent, "");
+  EXPECT_EQ(door.sent(), "");
   EXPECT_EQ(screen().rowText(1), std::string(80, ' '));
 }
 
@@ -296,7 +296,8 @@ class DroppingLink : public FakeLink {
  public:
   using FakeLink::FakeLink;
   int checksLeft = 1 << 30;
-  bool carrierLost() override { return checksLeft-- <= 0 || FakeLink::carrierLost(); }
+  // The check made for every character reads what the link knows.
+  bool carrierKnownLost() override { return checksLeft-- <= 0 || FakeLink::carrierKnownLost(); }
 };
 
 TEST(LocalAnsiCarrier, LostMidTextStopsAtOnceThroughHangUp) {
@@ -331,12 +332,12 @@ TEST_F(LocalAnsi, ArmedCutStopsOutputWhenCallerTypes) {
   show("Hello");
   EXPECT_EQ(door.run.term.outputCut, OutputCut::Cut);
   EXPECT_EQ(door.link.purges, 1);
-  EXPECT_EQ(visible(door.link.takeSent()),
+  EXPECT_EQ(visible(door.takeSent()),
             "\\x0D\\x0A\\e[0;35;40m--\\e[0;33;40mCancel\\e[0;35;40m--\\x0D\\x0A");
   EXPECT_EQ(screen().rowText(2).substr(0, 10), "--Cancel--");
   EXPECT_EQ(screen().rowText(3).find("Hello"), std::string::npos);
   sendText(door.run, "more");
-  EXPECT_EQ(door.link.sent, "");
+  EXPECT_EQ(door.sent(), "");
 }
 
 TEST_F(LocalAnsi, NotArmedCutIgnoresWaitingBytes) {
@@ -423,7 +424,7 @@ TEST_F(LocalAnsi, HostileStreamsStayInsideTextArea) {
     EXPECT_LE(s.row(), kTextRows) << head;
     EXPECT_GE(s.column(), 1) << head;
     EXPECT_LE(s.column(), kScreenColumns) << head;
-    EXPECT_EQ(fresh.link.sent, "") << head;
+    EXPECT_EQ(fresh.sent(), "") << head;
   }
 }
 

@@ -114,7 +114,7 @@ TEST(DailyMaintenance, CountsEveryEntryOfALargeFile) {
     else
       ASSERT_EQ(record.substr(50, 1), "3") << "entry " << n + 1;
   }
-  EXPECT_NE(door.link.sent.find("is finished!"), std::string::npos);
+  EXPECT_NE(door.sent().find("is finished!"), std::string::npos);
 }
 
 // The zero bytes that complete a short entry are not blanks: they stay in
@@ -197,7 +197,7 @@ TEST(DailyMaintenance, WithNoPlayersOnlyRewritesTheDateAndShowsItsMessages) {
   EXPECT_EQ(door.dir.read("TheDate.Dat"), kToday + "\r\n");
   EXPECT_EQ(door.players(), "");
   std::string bar = std::string(70, '-');
-  std::string sent = door.link.sent;
+  std::string sent = door.sent();
   size_t a = sent.find(bar);
   size_t b = sent.find(" Qubix Daily Event!  Please Wait While Maintenance is performed.\r\n");
   size_t c = sent.find(bar + "\r\n\r\n", b);
@@ -225,7 +225,7 @@ TEST(DailyMaintenance, SendsItsScreenByteForByte) {
       bar + "\r\n\r\n";
   const std::string closing = brown + " Maintenance for " + kToday + " is finished!\r\n\r\n" +
                               white + ">> " + grey + "Press any key to continue " + white + "<<";
-  const std::string& sent = door.link.sent;
+  const std::string& sent = door.sent();
   size_t start = sent.find(header);
   ASSERT_NE(start, std::string::npos) << visible(sent);
   EXPECT_LT(sent.find("\x1b[2J"), start) << "the screen is cleared first";
@@ -256,7 +256,7 @@ TEST(DailyMaintenance, DoesNothingWhenTodaysEventHasRun) {
   RunEnd end = door.finish([&] { dailyMaintenance(door.run); });
   ASSERT_EQ(end.reason, EndReason::Returned);
   EXPECT_EQ(door.players(), bytes);
-  EXPECT_EQ(door.link.sent, "");
+  EXPECT_EQ(door.sent(), "");
 }
 
 struct DateCase {

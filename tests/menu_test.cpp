@@ -54,7 +54,7 @@ TEST_P(AskYesNo, AnswersAndRefusesOtherKeys) {
   RunEnd end = door.finish([&] { answer = askYesNo(door.run); });
   EXPECT_EQ(end.reason, EndReason::Returned);
   EXPECT_EQ(answer, c.answer);
-  EXPECT_EQ(visible(door.link.sent), c.sent);
+  EXPECT_EQ(visible(door.sent()), c.sent);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,13 +99,13 @@ TEST_P(MainMenu, KeysLeadWhereTheySay) {
   RunEnd end = door.finish([&] { choice = mainMenu(door.run); });
   ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
   EXPECT_EQ(choice, c.choice);
-  EXPECT_EQ(countOf(door.link.sent, "[QX9]"), c.menuShown);
-  EXPECT_EQ(countOf(door.link.sent, kClear), c.clears);
+  EXPECT_EQ(countOf(door.sent(), "[QX9]"), c.menuShown);
+  EXPECT_EQ(countOf(door.sent(), kClear), c.clears);
   if (!c.alsoShown.empty()) {
-    EXPECT_EQ(countOf(door.link.sent, c.alsoShown), 1);
+    EXPECT_EQ(countOf(door.sent(), c.alsoShown), 1);
   }
   // The menu screen is followed by one backspace before the key wait.
-  EXPECT_NE(door.link.sent.find("(Q)uit\r\n\b"), std::string::npos);
+  EXPECT_NE(door.sent().find("(Q)uit\r\n\b"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -273,7 +273,7 @@ TEST_P(ChooseZoneSet, LettersOfTheTableChoose) {
   for (const std::string& k : c.keys) door.keys({k});
   RunEnd end = door.finish([&] { chooseZoneSet(door.run); });
   ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
-  EXPECT_EQ(countOf(door.link.sent, "\x1b[22;60H"), c.prompts);
+  EXPECT_EQ(countOf(door.sent(), "\x1b[22;60H"), c.prompts);
   EXPECT_EQ(door.link.pending(), 0u);
   if (c.chosen == 0) {
     EXPECT_EQ(door.run.game.gameResult, kLeftZoneSetChooser);

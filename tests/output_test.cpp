@@ -17,7 +17,7 @@ class Output : public ::testing::Test {
  protected:
   Output() { door.connectCaller(); }
   TestDoor door;
-  std::string sent() { return visible(door.link.takeSent()); }
+  std::string sent() { return visible(door.takeSent()); }
 };
 
 struct CodeCase {
@@ -95,24 +95,45 @@ TEST_F(Output, WhiteHiThenLightGreyOnTheLocalScreen) {
 }
 
 TEST_F(Output, ExpansionIsOneSendOperation) {
-  // A link that counts its sends.
-  struct CountingLink : FakeLink {
-    using FakeLink::FakeLink;
-    int sends = 0;
-    void sendString(const std::string& bytes) override {
-      ++sends;
-      FakeLink::sendString(bytes);
-    }
-  };
-  TestDoor local;
-  CountingLink link{local.clock};
-  qubix::Run run{Machine{local.console, link, local.clock, local.files, local.signals}};
-  run.session.port = 1;
-  run.session.linkInUse = true;
-  sendText(run, "`1one`2two`3three");
-  EXPECT_EQ(link.sends, 1);
-  sendText(run, "`");
-  EXPECT_EQ(link.sends, 1) << "an empty expansion is not sent";
+  FakeLink& link = door.link;
+  sendText(door.run, "`1one`2two`3three");
+  EXPECT_TRUE(link.sends.empty()) << "held until the next safe point";
+  sendText(door.run, "`%four");
+  flushOutput(door.run);
+  EXPECT_EQ(link.sends.size(), 1u);
+  EXPECT_EQ(link.sent, "\x1b[0;34;40mone\x1b[0;32;40mtwo\x1b[0;36;40mthree\x1b[1;37;40mfour");
+  sendText(door.run, "`");
+  flushOutput(door.run);
+  EXPECT_EQ(link.sends.size(), 1u) << "an empty expansion is not sent";
+}
+
+// Past kOutputBurst bytes the buffer goes to the link without waiting for a
+// safe point; nothing is held back much longer than that.
+TEST_F(Output, LongOutputLeavesInBurstsOfTheBufferSize) {
+  const std::string line(100, 'x');
+  for (int i = 0; i < 250; ++i) sendText(door.run, line);
+  ASSERT_EQ(door.link.sends.size(), 3u);
+  for (size_t size : door.link.sends) {
+    EXPECT_GE(size, kOutputBurst);
+    EXPECT_LT(size, kOutputBurst + line.size());
+  }
+  flushOutput(door.run);
+  EXPECT_EQ(door.link.sends.size(), 4u);
+  EXPECT_EQ(door.link.sent.size(), 25000u);
+}
+
+// Each character is checked against the carrier the link knows of; none of
+// them asks the line.
+TEST_F(Output, CharactersNeverAskTheLineAboutTheCarrier) {
+  sendText(door.run, std::string(3000, 'y') + "`%z");
+  moveCursor(door.run, 5, 12);
+  setColour(door.run, 11, 1);
+  flushOutput(door.run);
+  EXPECT_EQ(door.link.carrierQueries, 0);
+  door.link.dropCarrier();
+  RunEnd end = door.finish([&] { sendText(door.run, "after"); });
+  EXPECT_EQ(end.reason, EndReason::HangUp);
+  EXPECT_EQ(door.link.sent.find("after"), std::string::npos);
 }
 
 TEST_F(Output, LastColourSequenceKept) {
@@ -153,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Output, QuietSetColourSendsNothingButKeepsTheSequence) {
   setColour(door.run, 9, 0, 1);
-  EXPECT_EQ(door.link.sent, "");
+  EXPECT_EQ(door.sent(), "");
   EXPECT_EQ(door.screen().foreground(), 7);
   EXPECT_EQ(visible(door.run.term.lastColour), "\\e[1;34;40m");
 }
@@ -174,7 +195,7 @@ TEST(OutputRoute, LocalModeSendsNothingToTheLink) {
   sendText(door.run, "`%Sysop");
   setColour(door.run, 3, 0);
   moveCursor(door.run, 2, 2);
-  EXPECT_EQ(door.link.sent, "");
+  EXPECT_EQ(door.sent(), "");
   EXPECT_EQ(door.screen().rowText(1).substr(0, 5), "Sysop");
   EXPECT_EQ(door.screen().at(1, 1).fg, 15);
   EXPECT_EQ(door.screen().row(), 2);
@@ -185,7 +206,7 @@ TEST(OutputRoute, LocalOccurringLaterStillSends) {
   door.connectCaller();
   door.run.session.localIndicator = 4;  // "N5 LOC": a local session, not local mode
   sendText(door.run, "hi");
-  EXPECT_EQ(door.link.sent, "hi");
+  EXPECT_EQ(door.sent(), "hi");
 }
 
 TEST(OutputRoute, NoLinkShowsLocallyOnly) {
@@ -193,7 +214,7 @@ TEST(OutputRoute, NoLinkShowsLocallyOnly) {
   door.link.carrier = false;  // no port open: the carrier is never asked
   RunEnd end = door.finish([&] { sendText(door.run, "alone"); });
   EXPECT_EQ(end.reason, EndReason::Returned);
-  EXPECT_EQ(door.link.sent, "");
+  EXPECT_EQ(door.sent(), "");
   EXPECT_EQ(door.screen().rowText(1).substr(0, 5), "alone");
 }
 
@@ -202,7 +223,7 @@ TEST(OutputRoute, CutOutputSendsAndShowsNothing) {
   door.connectCaller();
   door.run.term.outputCut = OutputCut::Cut;
   sendText(door.run, "`%gone");
-  EXPECT_EQ(door.link.sent, "");
+  EXPECT_EQ(door.sent(), "");
   EXPECT_EQ(door.screen().rowText(1), std::string(80, ' '));
 }
 
@@ -224,7 +245,7 @@ TEST_P(CarrierLost, HangsUpBeforeAnythingIsSent) {
   RunEnd end = door.finish([&] { GetParam().call(door.run); });
   EXPECT_EQ(end.reason, EndReason::HangUp);
   EXPECT_EQ(end.status, 0);
-  EXPECT_EQ(door.link.sent, "");
+  EXPECT_EQ(door.sent(), "");
   EXPECT_EQ(door.link.closes, 1);
   EXPECT_EQ(door.link.abortMode, 1);
   for (int r = 1; r <= kScreenRows; ++r)

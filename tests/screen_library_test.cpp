@@ -42,7 +42,7 @@ TEST_P(ShowScreen, SendsTheWantedLines) {
   door.dir.write("QX.MOD", c.library);
   RunEnd end = door.show("QX.MOD", c.screen);
   EXPECT_EQ(end.reason, EndReason::Returned);
-  EXPECT_EQ(visible(door.link.sent), visible(c.sent));
+  EXPECT_EQ(visible(door.sent()), visible(c.sent));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -82,8 +82,30 @@ TEST(ShowScreenCommands, KeyWaitsEchoesAndClears) {
   RunEnd end = door.show("QX.MOD", "A");
   EXPECT_EQ(end.reason, EndReason::Returned);
   EXPECT_DOUBLE_EQ(door.clock.now, 30.0);
-  EXPECT_EQ(visible(door.link.sent), visible("before\r\nk" + kClear + "after\r\n"));
+  EXPECT_EQ(visible(door.sent()), visible("before\r\nk" + kClear + "after\r\n"));
   EXPECT_EQ(door.screen().rowText(1).substr(0, 6), "after ");
+}
+
+// A screen leaves in one send; at a pause, what came before it leaves before
+// the key wait and the rest after it, again in one send.
+TEST(ShowScreenCommands, EachPartOfAScreenLeavesInOneSend) {
+  Door door;
+  std::string art;
+  for (int row = 1; row <= 22; ++row) art += "`" + std::to_string(row % 10) + std::string(70, '\xDB') + "\r\n";
+  door.dir.write("QX.MOD", "%A\r\n" + art + "%KEY\r\n" + art + "%ESC\r\n");
+  door.link.receive("k", 30.0);
+  std::string atWait;
+  door.clock.beforeWait = [&] { atWait = door.link.sent; };
+  RunEnd end = door.show("QX.MOD", "A");
+  ASSERT_EQ(end.reason, EndReason::Returned);
+  ASSERT_EQ(door.link.sends.size(), 1u) << "before the pause";
+  EXPECT_EQ(atWait, door.link.sent);
+  EXPECT_NE(atWait.find(std::string(70, '\xDB') + "\r\n"), std::string::npos);
+  std::string all = door.sent();
+  EXPECT_EQ(door.link.sends.size(), 2u);
+  EXPECT_EQ(door.link.sends[0], atWait.size());
+  EXPECT_EQ(door.link.sends[1], all.size() - atWait.size());
+  EXPECT_EQ(door.link.carrierQueries, 1) << "one question to the line, at the pause";
 }
 
 TEST(ShowScreenCommands, KeyPauseObeysTheIdleLimit) {
@@ -91,7 +113,7 @@ TEST(ShowScreenCommands, KeyPauseObeysTheIdleLimit) {
   door.dir.write("QX.MOD", "%A\r\n%KEY\r\nnever\r\n%ESC\r\n");
   RunEnd end = door.show("QX.MOD", "A");
   EXPECT_EQ(end.reason, EndReason::HangUp);
-  EXPECT_EQ(door.link.sent.find("never"), std::string::npos);
+  EXPECT_EQ(door.sent().find("never"), std::string::npos);
 }
 
 TEST(ShowScreenCommands, ClearRedrawsTheStatusLineOnceReady) {
@@ -109,7 +131,7 @@ TEST(ShowScreenLibrary, FileNameMatchedWithoutRegardToCase) {
   door.dir.write("qx.mod", "%A\r\nlower\r\n%ESC\r\n");
   RunEnd end = door.show("QX.MOD", "A");
   EXPECT_EQ(end.reason, EndReason::Returned);
-  EXPECT_EQ(door.link.sent, "lower\r\n");
+  EXPECT_EQ(door.sent(), "lower\r\n");
 }
 
 TEST(ShowScreenLibrary, MissingLibraryTakesTheErrorPathWithTheContext) {
@@ -119,7 +141,7 @@ TEST(ShowScreenLibrary, MissingLibraryTakesTheErrorPathWithTheContext) {
   EXPECT_EQ(end.reason, EndReason::Error);
   EXPECT_EQ(end.status, 1);
   EXPECT_EQ(end.message, "Reading the help screens");
-  EXPECT_EQ(door.link.sent, "");
+  EXPECT_EQ(door.sent(), "");
   EXPECT_EQ(door.screen().rowText(1).substr(0, 24), "Reading the help screens");
 }
 
@@ -129,7 +151,7 @@ TEST(ShowScreenLibrary, LostCarrierEndsTheScreen) {
   door.link.carrier = false;
   RunEnd end = door.show("QX.MOD", "A");
   EXPECT_EQ(end.reason, EndReason::HangUp);
-  EXPECT_EQ(door.link.sent, "");
+  EXPECT_EQ(door.sent(), "");
 }
 
 }  // namespace

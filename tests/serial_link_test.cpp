@@ -178,6 +178,39 @@ TEST(SerialLink, CarrierIsLostWhenTheOtherEndCloses) {
   EXPECT_TRUE(link.carrierLost());  // it stays lost
 }
 
+// The state the per-character checks read changes only when the link sees
+// the loss: a write or read that fails, a SIGHUP, or a question to the line.
+TEST(SerialLink, KnownCarrierStateFollowsWhatTheLinkSaw) {
+  struct Case {
+    const char* how;
+    void (*see)(SerialLink&);
+  };
+  const Case cases[] = {
+      {"a send fails", [](SerialLink& l) { l.sendString("x"); }},
+      {"a read fails", [](SerialLink& l) { l.dataWaiting(); }},
+      {"the line is asked", [](SerialLink& l) { l.carrierLost(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    Pty pty;
+    SerialLink link;
+    LinkSettings s = onDevice(pty.path());
+    ASSERT_TRUE(link.openLink(s));
+    pty.closeMaster();
+    EXPECT_FALSE(link.carrierKnownLost()) << "the link has not looked yet";
+    c.see(link);
+    EXPECT_TRUE(link.carrierKnownLost());
+  }
+  Pty pty;
+  bool hungUp = false;
+  SerialLink link([&] { return hungUp; });
+  LinkSettings s = onDevice(pty.path());
+  ASSERT_TRUE(link.openLink(s));
+  EXPECT_FALSE(link.carrierKnownLost());
+  hungUp = true;
+  EXPECT_TRUE(link.carrierKnownLost()) << "a SIGHUP is known at once";
+}
+
 TEST(SerialLink, HeldSendGivesUpWhenTheCarrierGoes) {
   Pty pty;
   SerialLink link;

@@ -141,9 +141,11 @@ TEST(SessionLinkPty, RemoteSessionOnTheDeviceOfLineSeven) {
       EXPECT_EQ(cfgetospeed(&during), B19200);  // the speed of the drop file
 
       sendText(door.run, kGreeting);
+      flushOutput(door.run);  // as the next wait would
       EXPECT_EQ(test::visible(pty.receive(greetingBytes())), test::visible(greetingBytes()));
       pty.send("Q");
       key = waitKey(door.run);
+      flushOutput(door.run);
       EXPECT_EQ(pty.receive("Q"), "Q");  // the echo
       hangUp(door.run);
     });

@@ -44,7 +44,7 @@ TEST(ClearScreen, BeforeStartUpIsCompleteRow25IsLeftAlone) {
   door.screen().moveTo(1, 3);
   door.screen().write("old text");
   door.finish([&] { clearScreen(door.run); });
-  EXPECT_EQ(visible(door.link.sent), "\\e[2J");
+  EXPECT_EQ(visible(door.sent()), "\\e[2J");
   EXPECT_EQ(door.status().substr(0, 15), "sysop's own row");
   EXPECT_EQ(door.screen().rowText(3), std::string(80, ' '));
 }
@@ -53,7 +53,7 @@ TEST(ClearScreen, OnceReadyDrawsTheStatusLineLocallyOnly) {
   Door door;
   door.run.session.statusReady = 1;
   door.finish([&] { clearScreen(door.run); });
-  EXPECT_EQ(visible(door.link.sent), "\\e[2J\\e[1;1H");
+  EXPECT_EQ(visible(door.sent()), "\\e[2J\\e[1;1H");
   EXPECT_EQ(visible(door.status()),
             visible(expectedLine("Zed                 ", "Ann Caller            ", "12:05    ")));
 }
@@ -83,7 +83,7 @@ TEST(ClearScreen, LostCarrierHangsUpBeforeSending) {
   door.link.carrier = false;
   RunEnd end = door.finish([&] { clearScreen(door.run); });
   EXPECT_EQ(end.reason, EndReason::HangUp);
-  EXPECT_EQ(door.link.sent, "");
+  EXPECT_EQ(door.sent(), "");
 }
 
 // Foreground of every cell, by columns; every cell on cyan.
@@ -112,7 +112,7 @@ TEST(DrawStatusLine, LeavesTheCursorAndTheTextRowsAlone) {
   EXPECT_EQ(door.screen().row(), 24);
   EXPECT_EQ(door.screen().foreground(), 12);
   EXPECT_EQ(door.screen().rowText(24), std::string(80, ' '));
-  EXPECT_EQ(door.link.sent, "");
+  EXPECT_EQ(door.sent(), "");
 }
 
 struct LineCase {

@@ -80,7 +80,7 @@ TEST_P(TitleLocalPage, OnlyForTheSysopAtTheConsole) {
   if (c.remote) {
     // The caller's screen ends with the last bar, a line end and the key.
     std::string tail = "\xC4\xC4\xC4\xC4\xC4\r\n ";
-    const std::string& sent = door.link.sent;
+    const std::string& sent = door.sent();
     ASSERT_GE(sent.size(), tail.size());
     EXPECT_EQ(sent.substr(sent.size() - tail.size()), tail);
   }

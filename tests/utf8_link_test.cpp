@@ -11,6 +11,7 @@
 
 #include "support/test_door.h"
 #include "terminal/line_editor.h"
+#include "terminal/output.h"
 
 namespace qubix {
 namespace {
@@ -120,7 +121,9 @@ TEST(Utf8Link, ATypedLineIsStoredAsCodePage437) {
   RunEnd end = runGuarded(run, [&] { text = editLine(run, 20); });
   EXPECT_EQ(end.status, -1) << end.message;
   EXPECT_EQ(visible(text), visible("\x82" "a\xDB"));
-  // The echo with its block cursor, in UTF-8 to the caller.
+  // The echo with its block cursor, in UTF-8 to the caller (what is left in
+  // the output buffer goes at the next wait).
+  flushOutput(run);
   const std::string cursor = "\u2590\b";
   EXPECT_EQ(visible(door.link.sent), visible(cursor + "\u00E9" + cursor + "a" + cursor + "\u2588" +
                                              cursor + " \b"));

@@ -87,6 +87,25 @@ TEST(Wall, ShowsEightLinesOnEveryOtherRow) {
   }
 }
 
+// The page of the wall (its screen and its eight lines) leaves in one send,
+// before the key wait.
+TEST(Wall, ThePageLeavesInOneSendBeforeTheKeyWait) {
+  FlowDoor door;
+  door.connectCaller();
+  door.dir.write(kWall, oldWall());
+  door.keys({"q"});
+  std::vector<std::pair<std::string, size_t>> atWaits;
+  door.clock.beforeWait = [&] { atWaits.emplace_back(door.link.sent, door.link.sends.size()); };
+  RunEnd end = door.finish([&] { showWall(door.run); });
+  ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
+  ASSERT_FALSE(atWaits.empty());
+  const auto& [page, sends] = atWaits.front();
+  EXPECT_EQ(sends, 1u);
+  EXPECT_NE(page.find("[QX13]"), std::string::npos);
+  for (int n = 1; n <= 8; ++n)
+    EXPECT_NE(page.find("Old line " + std::to_string(n)), std::string::npos) << n;
+}
+
 TEST(Wall, EnterAloneAtTheMessageChangesNothingAndDoesNotRedraw) {
   FlowDoor door;
   door.connectCaller();

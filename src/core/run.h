@@ -93,6 +93,13 @@ struct TerminalState : AnsiState {
   // A caller's byte read while looking for the rest of an escape sequence
   // that turned out not to belong to it: the next byte read.
   std::optional<unsigned char> heldModemByte;
+  // Bytes for the caller not yet handed to the link (see flushOutput).
+  std::string callerOutput;
+  // Input may be waiting on the sysop's keyboard, on the caller's line: the
+  // last wait said so, or the last read found something. A read that finds
+  // nothing lowers it, so that a wait woken by one side reads only that side.
+  bool consoleMayHaveInput = true;
+  bool linkMayHaveInput = true;
 };
 
 // The current caller.

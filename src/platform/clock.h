@@ -14,8 +14,12 @@ class Clock {
   virtual double monotonic() = 0;        // seconds, never goes back
   // Sleeps until one of the descriptors is readable or the monotonic clock
   // reaches the deadline, whichever comes first. Negative descriptors are
-  // skipped. Returns at once when the deadline has passed.
-  virtual void waitUntil(const std::vector<int>& fds, double deadline) = 0;
+  // skipped. Returns at once when the deadline has passed. The result has
+  // bit i set when fds[i] may have input (readable or hung up); every bit
+  // when it cannot tell (a signal interrupted the sleep, a descriptor past
+  // the bits).
+  virtual unsigned waitUntil(const std::vector<int>& fds, double deadline) = 0;
+  static constexpr unsigned kAnyReady = ~0u;
   // Gives the rest of the time slice away (the multitasker release).
   virtual void yield() = 0;
 };

@@ -39,8 +39,17 @@ class Link {
   virtual void purgeInput() = 0;
   virtual bool dataWaiting() = 0;
   virtual std::uint8_t readByte() = 0;  // 0 when none
+  // One send: the bytes go to the line in as few writes as it takes.
   virtual void sendString(const std::string& bytes) = 0;
+  // Asks the line whether the carrier is lost (hang-up or error on the
+  // descriptors, the carrier-detect line, a hang-up signal) and keeps what it
+  // finds. Made once per wait, not per character.
   virtual bool carrierLost() = 0;
+  // What the link already knows of the carrier, without asking the line: a
+  // read or write that failed, a hang-up signal, the last carrierLost(). The
+  // checks made for every character read this. A link that keeps no state of
+  // its own asks the line.
+  virtual bool carrierKnownLost() { return carrierLost(); }
   virtual void setAbortMode(int mode) = 0;
   // Descriptor to sleep on for input; -1 when closed.
   virtual int inputFd() const = 0;

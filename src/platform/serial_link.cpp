@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -348,7 +347,7 @@ void SerialLink::purgeInput() {
 
 bool SerialLink::dataWaiting() {
   if (in_.fd < 0) return false;
-  if (abortMode_ == 2 && carrierLost()) return false;
+  if (abortMode_ == 2 && carrierKnownLost()) return false;
   if (buffered() == 0) pull();
   return buffered() > 0;
 }
@@ -363,10 +362,14 @@ std::uint8_t SerialLink::readByte() {
   return byte;
 }
 
-bool SerialLink::carrierLost() {
+bool SerialLink::carrierKnownLost() {
   if (in_.fd < 0) return false;
-  if (lost_) return true;
-  if (hungUp_ && hungUp_()) return lost_ = true;
+  if (!lost_ && hungUp_ && hungUp_()) lost_ = true;
+  return lost_;
+}
+
+bool SerialLink::carrierLost() {
+  if (carrierKnownLost() || in_.fd < 0) return lost_;
   pollfd fds[2] = {{in_.fd, 0, 0}, {out_.fd, 0, 0}};
   int count = out_.fd == in_.fd ? 1 : 2;
   if (::poll(fds, count, 0) > 0) {
@@ -404,7 +407,7 @@ bool SerialLink::waitForRoom() {
 
 void SerialLink::sendString(const std::string& bytes) {
   if (out_.fd < 0 || bytes.empty()) return;
-  if (abortMode_ == 2 && carrierLost()) return;
+  if (abortMode_ == 2 && carrierKnownLost()) return;
   size_t done = 0;
   double heldSince = -1;
   while (done < bytes.size()) {
@@ -432,11 +435,6 @@ void SerialLink::sendString(const std::string& bytes) {
     lost_ = true;  // EIO, EPIPE: the other side has hung up
     return;
   }
-  // On a pseudo-terminal the bytes reach the caller through a kernel worker
-  // that runs on this processor only once the door stops running; without a
-  // yield an echoed key waits behind everything the door does before it next
-  // sleeps (the sysop's view, the rest of the screen).
-  ::sched_yield();
 }
 
 }  // namespace qubix

@@ -32,7 +32,10 @@ class SerialLink : public Link {
   bool dataWaiting() override;
   std::uint8_t readByte() override;
   void sendString(const std::string& bytes) override;
+  // Polls the descriptors for a hang-up and reads the carrier-detect line.
   bool carrierLost() override;
+  // A failed read or write, a SIGHUP, or what carrierLost() last found.
+  bool carrierKnownLost() override;
   void setAbortMode(int mode) override { abortMode_ = mode; }
   int inputFd() const override { return inFd_; }
   bool onStandardIo(const std::string& device) const override;

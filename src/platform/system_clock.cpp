@@ -48,19 +48,29 @@ double SystemClock::monotonic() {
   return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
 
-void SystemClock::waitUntil(const std::vector<int>& fds, double deadline) {
+unsigned SystemClock::waitUntil(const std::vector<int>& fds, double deadline) {
   double left = deadline - monotonic();
-  if (!(left > 0)) return;
+  if (!(left > 0)) return 0;
   // Rounded up to whole milliseconds: poll never wakes early, so the caller
   // finds its deadline passed and does not come back for a zero wait.
   int timeout = left * 1000.0 >= INT_MAX ? -1 : static_cast<int>(std::ceil(left * 1000.0));
   if (std::isinf(deadline)) timeout = -1;
-  std::vector<pollfd> polled;
-  polled.reserve(fds.size());
-  for (int fd : fds)
-    if (fd >= 0) polled.push_back(pollfd{fd, POLLIN, 0});
+  constexpr size_t kBits = sizeof(unsigned) * CHAR_BIT;
+  pollfd polled[kBits];
+  size_t index[kBits];
+  size_t count = 0;
+  for (size_t i = 0; i < fds.size() && count < kBits; ++i)
+    if (fds[i] >= 0) {
+      polled[count] = pollfd{fds[i], POLLIN, 0};
+      index[count++] = i;
+    }
   // An interrupted poll returns: the signal is acted on at the next safe point.
-  ::poll(polled.data(), polled.size(), timeout);
+  int ready = ::poll(polled, count, timeout);
+  if (ready < 0 || fds.size() > kBits) return kAnyReady;
+  unsigned mask = 0;
+  for (size_t k = 0; k < count; ++k)
+    if (polled[k].revents != 0) mask |= 1u << index[k];
+  return mask;
 }
 
 void SystemClock::yield() { ::sched_yield(); }

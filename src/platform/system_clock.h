@@ -14,7 +14,7 @@ class SystemClock : public Clock {
   // poll() on the descriptors until one is readable or hung up, a signal
   // interrupts, or the deadline comes. Never returns before the deadline
   // without a reason, so a wait loop cannot spin on it.
-  void waitUntil(const std::vector<int>& fds, double deadline) override;
+  unsigned waitUntil(const std::vector<int>& fds, double deadline) override;
   void yield() override;
 };
 

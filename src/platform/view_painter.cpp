@@ -161,6 +161,13 @@ std::string ViewPainter::paint(const ScreenModel& model) {
   // Rows and columns below are the terminal's.
   for (int viewRow = 1; viewRow <= layout_.height(); ++viewRow) {
     int r = layout_.top() + viewRow - 1;
+    // A row shown whole and unchanged is passed over at once: after a tick
+    // only the status line differs, and the view wakes every second for it.
+    if (valid_ && layout_.width() == kScreenColumns) {
+      const Cell* now = &model.at(1, layout_.screenRow(viewRow));
+      const Cell* shown = &shown_[static_cast<size_t>((viewRow - 1) * kScreenColumns)];
+      if (std::equal(now, now + kScreenColumns, shown)) continue;
+    }
     for (int viewColumn = 1; viewColumn <= layout_.width(); ++viewColumn) {
       int c = layout_.left() + viewColumn - 1;
       const Cell& cell = cellAt(model, r, c);

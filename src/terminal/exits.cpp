@@ -46,6 +46,7 @@ std::ostream& operator<<(std::ostream& out, EndReason reason) { return out << re
 
 void endRun(Run& run, const RunEnd& end) {
   run.session.tick = TickState::Off;
+  flushOutput(run);  // what the caller was to see goes out before the line closes
   if (run.session.linkInUse) run.io.link.closeLink();
   run.session.linkInUse = false;
   throw end;
@@ -55,7 +56,7 @@ void endRun(Run& run, EndReason reason, const std::string& message) {
   endRun(run, RunEnd{exitStatus(reason), reason, message});
 }
 
-bool carrierGone(Run& run) { return run.session.linkInUse && run.io.link.carrierLost(); }
+bool carrierGone(Run& run) { return run.session.linkInUse && run.io.link.carrierKnownLost(); }
 
 void computeEndTime(Run& run) {
   SessionState& s = run.session;
@@ -198,6 +199,7 @@ int runToEnd(Run& run, const std::function<void()>& body,
     end = RunEnd{1, EndReason::Error, "Qubix stopped: an unknown failure"};
   }
   try {
+    flushOutput(run);
     if (run.session.linkInUse) run.io.link.closeLink();
     run.session.linkInUse = false;
     run.io.console.refresh();

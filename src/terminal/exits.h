@@ -31,7 +31,9 @@ std::ostream& operator<<(std::ostream& out, EndReason reason);
 [[noreturn]] void endRun(Run& run, const RunEnd& end);
 [[noreturn]] void endRun(Run& run, EndReason reason, const std::string& message = "");
 
-// The carrier watch: the link is in use and its carrier is lost.
+// The carrier watch: the link is in use and its carrier is lost as far as
+// the link already knows (no question to the line; every wait asks it once).
+// The check made before every character and every send.
 bool carrierGone(Run& run);
 
 // Sets the session end time from the time limit.

@@ -70,7 +70,7 @@ Pass readPass(Run& run) {
     pollingStep(run);
     if (idle.expired()) hangUp(run);
     if (carrierGone(run)) hangUp(run);
-    std::optional<std::string> local = run.io.console.readKey();
+    std::optional<std::string> local = readLocalKey(run);
     if (local && local->empty()) local.reset();
     pollingStep(run);
     if (local && *local == std::string(1, kBreakIn)) {
@@ -131,6 +131,7 @@ std::string waitKey(Run& run) {
     if (pass.chatEnded) return pass.key;
     if (run.term.chat == ChatState::Chatting) {
       chatKey(run, pass);
+      flushOutput(run);  // the chat's echo goes out at once
       continue;
     }
     auto code = static_cast<unsigned char>(pass.key[0]);
@@ -144,7 +145,19 @@ bool isSequenceKey(const std::string& key) {
 }
 
 bool modemWaiting(Run& run) {
-  return run.session.linkInUse && (run.term.heldModemByte || run.io.link.dataWaiting());
+  if (!run.session.linkInUse) return false;
+  if (run.term.heldModemByte) return true;
+  if (!run.term.linkMayHaveInput) return false;
+  if (run.io.link.dataWaiting()) return true;
+  run.term.linkMayHaveInput = false;
+  return false;
+}
+
+std::optional<std::string> readLocalKey(Run& run) {
+  if (!run.term.consoleMayHaveInput) return std::nullopt;
+  std::optional<std::string> key = run.io.console.readKey();
+  if (!key) run.term.consoleMayHaveInput = false;
+  return key;
 }
 
 std::optional<unsigned char> readModemByte(Run& run) {
@@ -162,7 +175,8 @@ std::optional<unsigned char> readModemByte(Run& run) {
 }
 
 void flushInput(Run& run) {
-  for (int i = 0; i < 15; ++i) run.io.console.readKey();
+  // A keyboard found empty is not read again until a wait says it has keys.
+  for (int i = 0; i < 15; ++i) readLocalKey(run);
   purgeModemInput(run);
 }
 

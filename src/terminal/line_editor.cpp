@@ -61,6 +61,7 @@ class LineInput {
     if (text_.empty()) return;
     sendText(run_, " \b\b \b");
     sendText(run_, kBlockCursor);
+    flushOutput(run_);  // the echo goes out at once
     text_.pop_back();
   }
 
@@ -69,11 +70,12 @@ class LineInput {
     if (carrierGone(run_)) hangUp(run_);
     // Echoed as typed: a colour code takes effect only where the text is shown.
     std::string echo(1, static_cast<char>(ch));
-    if (run_.session.linkInUse && !run_.session.localMode()) run_.io.link.sendString(echo);
+    if (run_.session.linkInUse && !run_.session.localMode()) queueForCaller(run_, echo);
     run_.io.console.screen().draw(ch);
     text_ += echo;
     pollingStep(run_);
     sendText(run_, kBlockCursor);
+    flushOutput(run_);  // the echo goes out at once, with its cursor
   }
 
   Run& run_;
@@ -90,7 +92,7 @@ std::optional<std::string> awaitInput(Run& run) {
   for (;;) {
     pollingStep(run);
     if (idle.expired()) hangUp(run);
-    std::optional<std::string> local = run.io.console.readKey();
+    std::optional<std::string> local = readLocalKey(run);
     pollingStep(run);
     if (local && !local->empty()) return local;
     if (carrierGone(run)) hangUp(run);

@@ -35,7 +35,7 @@ void displayLocal(Run& run, const std::string& text) {
     if (cutShort(run)) break;
     std::string reply = interpreter.put(ch);
     // The cursor report goes back to the caller who asked for it.
-    if (!reply.empty() && run.session.linkInUse) run.io.link.sendString(reply);
+    if (!reply.empty() && run.session.linkInUse) queueForCaller(run, reply);
   }
   pollingStep(run);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "terminal/exits.h"
+#include "terminal/output.h"
 
 namespace qubix {
 
@@ -24,10 +25,15 @@ void pollingStep(Run& run) {
 
 namespace {
 
-void sleepOn(Run& run, const std::vector<int>& fds, double deadline) {
+// Every wait comes here: what the caller is to see goes out first, then the
+// sysop's view is brought up to date, and the line is asked once about the
+// carrier (the loops' own checks read what it found).
+unsigned sleepOn(Run& run, const std::vector<int>& fds, double deadline) {
   if (run.session.tick != TickState::Off) deadline = std::min(deadline, run.session.nextTick);
+  flushOutput(run);
   run.io.console.refresh();
-  run.io.clock.waitUntil(fds, deadline);
+  if (run.session.linkInUse) run.io.link.carrierLost();
+  return run.io.clock.waitUntil(fds, deadline);
 }
 
 }  // namespace
@@ -35,7 +41,10 @@ void sleepOn(Run& run, const std::vector<int>& fds, double deadline) {
 void waitForInput(Run& run, double deadline) {
   std::vector<int> fds{run.io.console.inputFd(), run.io.signals.wakeFd()};
   if (run.session.linkInUse) fds.push_back(run.io.link.inputFd());
-  sleepOn(run, fds, deadline);
+  unsigned ready = sleepOn(run, fds, deadline);
+  // A side is read again once the wait says it has input (or cannot say).
+  if (fds[0] < 0 || (ready & 1u)) run.term.consoleMayHaveInput = true;
+  if (fds.size() < 3 || fds[2] < 0 || (ready & 4u)) run.term.linkMayHaveInput = true;
 }
 
 void waitForTime(Run& run, double deadline) { sleepOn(run, {run.io.signals.wakeFd()}, deadline); }

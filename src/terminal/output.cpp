@@ -5,6 +5,19 @@
 
 namespace qubix {
 
+void queueForCaller(Run& run, const std::string& bytes) {
+  std::string& out = run.term.callerOutput;
+  out += bytes;
+  if (out.size() >= kOutputBurst) flushOutput(run);
+}
+
+void flushOutput(Run& run) {
+  std::string& out = run.term.callerOutput;
+  if (out.empty()) return;
+  if (run.session.linkInUse) run.io.link.sendString(out);
+  out.clear();
+}
+
 void setColour(Run& run, int foreground, int background, int quiet) {
   std::string sequence = colourSequence(foreground, background);
   if (carrierGone(run)) hangUp(run);
@@ -16,8 +29,7 @@ void sendText(Run& run, const std::string& text) {
   if (carrierGone(run)) hangUp(run);
   std::string out = expandColourCodes(text, &run.term.lastColour);
   if (run.term.outputCut == OutputCut::Cut) return;
-  if (run.session.linkInUse && !run.session.localMode() && !out.empty())
-    run.io.link.sendString(out);
+  if (run.session.linkInUse && !run.session.localMode() && !out.empty()) queueForCaller(run, out);
   displayLocal(run, out);
 }
 

@@ -9,7 +9,17 @@
 
 namespace qubix {
 
+// What goes to the caller is gathered in one buffer and handed to the link
+// in one send at the next safe point: before any wait, before the link
+// closes, once it holds kOutputBurst bytes, and at once after an echo.
+inline constexpr size_t kOutputBurst = 8192;
+
 void sendText(Run& run, const std::string& text);
+// Adds bytes for the caller to the buffer (sendText's own way out, also for
+// the line editor's echo and the cursor report).
+void queueForCaller(Run& run, const std::string& bytes);
+// Hands the buffer to the link in one send.
+void flushOutput(Run& run);
 void setColour(Run& run, int foreground, int background, int quiet = 0);
 void moveCursor(Run& run, int column, int row);
 std::string padText(const std::string& text, int width);

@@ -26,6 +26,7 @@ class TelnetLink : public Link {
   std::uint8_t readByte() override;
   void sendString(const std::string& bytes) override;
   bool carrierLost() override { return line_.carrierLost(); }
+  bool carrierKnownLost() override { return line_.carrierKnownLost(); }
   void setAbortMode(int mode) override;
   int inputFd() const override { return line_.inputFd(); }
   bool onStandardIo(const std::string& device) const override { return line_.onStandardIo(device); }

@@ -23,6 +23,7 @@ class Utf8Link : public Link {
   std::uint8_t readByte() override;
   void sendString(const std::string& bytes) override;
   bool carrierLost() override { return line_.carrierLost(); }
+  bool carrierKnownLost() override { return line_.carrierKnownLost(); }
   void setAbortMode(int mode) override { line_.setAbortMode(mode); }
   int inputFd() const override { return line_.inputFd(); }
   bool onStandardIo(const std::string& device) const override { return line_.onStandardIo(device); }

@@ -90,14 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(fuzz::coloursInRange(screen));
   FUZZ_CHECK(run.term.localFg >= 0 && run.term.localFg <= 31);
   FUZZ_CHECK(run.term.localBg >= 0 && run.term.localBg <= 7);
-  if (!remote) FUZZ_CHECK(door.link.sent.empty());
-  if (!cutArmed) FUZZ_CHECK(repliesWellFormed(door.link.sent));
+  if (!remote) FUZZ_CHECK(door.sent().empty());
+  if (!cutArmed) FUZZ_CHECK(repliesWellFormed(door.sent()));
   if (!cutArmed) {
     for (int row = 1; row <= kScreenRows; ++row)
       for (int column = 1; column <= kScreenColumns; ++column)
         FUZZ_CHECK(alone.at(column, row) == screen.at(column, row));
     FUZZ_CHECK(alone.column() == screen.column() && alone.row() == screen.row());
-    FUZZ_CHECK(door.link.sent == (remote ? aloneReplies : ""));
+    FUZZ_CHECK(door.sent() == (remote ? aloneReplies : ""));
   }
   return 0;
 }

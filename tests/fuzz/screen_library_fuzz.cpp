@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (plainLibrary(library) && name.empty()) {
     std::string expected;
     for (const std::string& line : splitLines(library)) expected += line + kLineEnd;
-    FUZZ_CHECK(door.link.sent == expected);
+    FUZZ_CHECK(door.sent() == expected);
   }
   // A screen whose header is nowhere in the library shows nothing.
   if (!name.empty() && name.find_first_of("\r\n") == std::string::npos) {
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                std::toupper(static_cast<unsigned char>(name[i]));
       headerFound = headerFound || same;
     }
-    if (!headerFound) FUZZ_CHECK(door.link.sent.empty());
+    if (!headerFound) FUZZ_CHECK(door.sent().empty());
   }
   return 0;
 }

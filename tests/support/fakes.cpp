@@ -4,7 +4,8 @@
 
 namespace qubix::test {
 
-void FakeClock::waitUntil(const std::vector<int>&, double deadline) {
+unsigned FakeClock::waitUntil(const std::vector<int>&, double deadline) {
+  if (beforeWait) beforeWait();
   ++waits;
   double target = deadline;
   auto next = events_.upper_bound(now);
@@ -15,6 +16,7 @@ void FakeClock::waitUntil(const std::vector<int>&, double deadline) {
   } else if (++idleWaits_ > 100000) {
     throw SpinDetected("the door waits without time passing");
   }
+  return kAnyReady;  // the fakes have no descriptors: any input may be there
 }
 
 std::optional<std::string> FakeConsole::readKey() {
@@ -75,11 +77,17 @@ std::uint8_t FakeLink::readByte() {
 }
 
 void FakeLink::sendString(const std::string& bytes) {
-  if (carrierLost()) return;
+  if (carrierKnownLost()) return;
+  if (!bytes.empty()) sends.push_back(bytes.size());
   sent += bytes;
 }
 
 bool FakeLink::carrierLost() {
+  ++carrierQueries;
+  return carrierKnownLost();
+}
+
+bool FakeLink::carrierKnownLost() {
   if (carrierDropAt && *carrierDropAt <= clock_.now) carrier = false;
   return !carrier;
 }

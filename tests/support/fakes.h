@@ -5,6 +5,7 @@
 // until the next scheduled input or its deadline.
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -35,11 +36,14 @@ class FakeClock : public Clock {
   double now = 0;                   // monotonic seconds
   int waits = 0;                    // calls of waitUntil
   int yields = 0;
+  // Called as each wait begins, before any time passes: a test looks at
+  // what the door has done by then (what it sent before it waits).
+  std::function<void()> beforeWait;
 
   std::string date() override { return dateText; }
   double timeOfDay() override { return startOfDay + now; }
   double monotonic() override { return now; }
-  void waitUntil(const std::vector<int>& fds, double deadline) override;
+  unsigned waitUntil(const std::vector<int>& fds, double deadline) override;
   void yield() override { ++yields; }
 
   // An input becomes available at time t: a wait ends there.
@@ -85,6 +89,8 @@ class FakeLink : public Link {
  public:
   explicit FakeLink(FakeClock& clock) : clock_(clock) {}
   std::string sent;             // every byte sent to the caller
+  std::vector<size_t> sends;    // the size of each sendString with bytes in it
+  int carrierQueries = 0;       // carrierLost() calls: questions to the line
   bool opened = false;
   bool openResult = true;
   int fossilAnswer = 0x1954;
@@ -102,6 +108,8 @@ class FakeLink : public Link {
   std::uint8_t readByte() override;
   void sendString(const std::string& bytes) override;
   bool carrierLost() override;
+  // The line's state as it is at the fake time, without counting a question.
+  bool carrierKnownLost() override;
   void setAbortMode(int mode) override { abortMode = mode; }
   int inputFd() const override { return -1; }
   // The word STDIO, or a path listed in standardIoTerminals.

@@ -23,6 +23,7 @@
 #include "support/fakes.h"
 #include "support/test_door.h"
 #include "terminal/exits.h"
+#include "terminal/output.h"
 
 namespace qubix::test {
 
@@ -140,6 +141,11 @@ struct FlowDoor {
   }
 
   RunEnd finish(const std::function<void()>& body) { return runGuarded(run, body); }
+  // What the caller has received once the door comes to a safe point.
+  std::string& sent() {
+    flushOutput(run);
+    return link.sent;
+  }
   ScreenModel& screen() { return console.model; }
 };
 

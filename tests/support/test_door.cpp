@@ -7,6 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "terminal/output.h"
+
 namespace qubix::test {
 
 TempDir::TempDir() {
@@ -35,6 +37,16 @@ std::string TempDir::read(const std::string& name) const {
 bool TempDir::has(const std::string& name) const { return std::filesystem::exists(file(name)); }
 
 TestDoor::TestDoor() {}
+
+std::string& TestDoor::sent() {
+  flushOutput(run);
+  return link.sent;
+}
+
+std::string TestDoor::takeSent() {
+  flushOutput(run);
+  return link.takeSent();
+}
 
 void TestDoor::connectCaller() {
   run.session.port = 1;

@@ -43,6 +43,10 @@ struct TestDoor {
   // Runs body as main would; returns how it ended (status -1 when it
   // returned normally).
   RunEnd finish(const std::function<void()>& body) { return runGuarded(run, body); }
+  // What the caller has received once the door comes to a safe point: the
+  // output it holds is handed to the link first, as the next wait would.
+  std::string& sent();
+  std::string takeSent();
   ScreenModel& screen() { return console.model; }
 };
 
