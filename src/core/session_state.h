@@ -1,0 +1,65 @@
+#pragma once
+// The state of the door session: the command line, the caller's line and
+// time limit from the node configuration and drop file, the tick, the error
+// context and the multitasker. Written by the visit's start-up and by the
+// terminal's tick and exits.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/link.h"
+
+namespace qubix {
+
+struct ZoneSet {
+  std::string title;
+  std::string roomFile;      // stem + ".DAT"
+  std::string progressFile;  // stem + ".SAV"
+};
+
+enum class TickState { Held, Running, Off };
+
+// Door session and modem link.
+struct SessionState {
+  std::string commandLine;
+  int localIndicator = 0;   // position of "LOC", 0 when absent
+  int node = 0;
+  int sliceFlag = 0;
+  int statusReady = 0;
+  std::string lookupResult;
+  std::vector<ZoneSet> zoneSets;  // at most 24
+  int menuChoice = 0;
+  int retryCount = 0;
+  // The current game's score has gone to the high-score table; a later
+  // Escape in the zone-set chooser does not offer it again.
+  bool scoreOffered = false;
+
+  // From the session link.
+  std::string bbsName;
+  int port = 0;
+  bool linkInUse = false;
+  int limitMinutes = 0, limitSeconds = 0;
+  int graphics = 0;
+  LinkSettings serial;
+  std::int32_t reportedSpeed = 0;
+
+  // Time limit and exits.
+  std::string errorContext;
+  std::int32_t sessionEnd = 0;
+  int leftMinutes = 0, leftSeconds = 0;  // hold the time limit until a tick
+  int existsFlag = 0;
+  TickState tick = TickState::Off;
+  bool tickDue = false;
+  double nextTick = 0;  // monotonic deadline of the next tick
+  bool inFileOperation = false;
+
+  // Multitasker.
+  int desqview = 0, windows = 0;
+  int sliceCounter = 0;
+
+  bool localSession() const { return localIndicator != 0; }
+  bool localMode() const { return localIndicator == 1; }
+};
+
+}  // namespace qubix
