@@ -58,4 +58,25 @@ class Link {
   virtual bool onStandardIo(const std::string& device) const = 0;
 };
 
+// A link laid over another, the line: every operation is the line's own
+// until a link over it overrides it (telnet, the caller's character set).
+class LinkOver : public Link {
+ public:
+  explicit LinkOver(Link& line) : line_(line) {}
+  bool openLink(LinkSettings& settings) override { return line_.openLink(settings); }
+  void closeLink() override { line_.closeLink(); }
+  void purgeInput() override { line_.purgeInput(); }
+  bool dataWaiting() override { return line_.dataWaiting(); }
+  std::uint8_t readByte() override { return line_.readByte(); }
+  void sendString(const std::string& bytes) override { line_.sendString(bytes); }
+  bool carrierLost() override { return line_.carrierLost(); }
+  bool carrierKnownLost() override { return line_.carrierKnownLost(); }
+  void setAbortMode(int mode) override { line_.setAbortMode(mode); }
+  int inputFd() const override { return line_.inputFd(); }
+  bool onStandardIo(const std::string& device) const override { return line_.onStandardIo(device); }
+
+ protected:
+  Link& line_;
+};
+
 }  // namespace qubix

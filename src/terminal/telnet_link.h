@@ -12,9 +12,9 @@
 
 namespace qubix {
 
-class TelnetLink : public Link {
+class TelnetLink : public LinkOver {
  public:
-  explicit TelnetLink(Link& line) : line_(line) {}
+  explicit TelnetLink(Link& line) : LinkOver(line) {}
 
   // Telnet is on while a link opened with settings.telnet is open.
   bool openLink(LinkSettings& settings) override;
@@ -25,11 +25,7 @@ class TelnetLink : public Link {
   bool dataWaiting() override;
   std::uint8_t readByte() override;
   void sendString(const std::string& bytes) override;
-  bool carrierLost() override { return line_.carrierLost(); }
-  bool carrierKnownLost() override { return line_.carrierKnownLost(); }
   void setAbortMode(int mode) override;
-  int inputFd() const override { return line_.inputFd(); }
-  bool onStandardIo(const std::string& device) const override { return line_.onStandardIo(device); }
 
   bool telnet() const { return telnet_; }
 
@@ -42,7 +38,6 @@ class TelnetLink : public Link {
   // the line has none; sends the answers.
   void fill(std::size_t limit);
 
-  Link& line_;
   bool telnet_ = false;
   int abortMode_ = 0;
   TelnetFilter filter_;

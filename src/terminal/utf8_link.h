@@ -11,9 +11,9 @@
 
 namespace qubix {
 
-class Utf8Link : public Link {
+class Utf8Link : public LinkOver {
  public:
-  explicit Utf8Link(Link& line) : line_(line) {}
+  explicit Utf8Link(Link& line) : LinkOver(line) {}
 
   // settings.utf8 decides the line's character set until the next open.
   bool openLink(LinkSettings& settings) override;
@@ -22,18 +22,12 @@ class Utf8Link : public Link {
   bool dataWaiting() override;
   std::uint8_t readByte() override;
   void sendString(const std::string& bytes) override;
-  bool carrierLost() override { return line_.carrierLost(); }
-  bool carrierKnownLost() override { return line_.carrierKnownLost(); }
-  void setAbortMode(int mode) override { line_.setAbortMode(mode); }
-  int inputFd() const override { return line_.inputFd(); }
-  bool onStandardIo(const std::string& device) const override { return line_.onStandardIo(device); }
 
   bool utf8() const { return utf8_; }
 
  private:
   void restart();
 
-  Link& line_;
   bool utf8_ = false;
   Utf8Encoder encoder_;
   Utf8Decoder decoder_;
