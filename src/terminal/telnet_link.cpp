@@ -52,7 +52,7 @@ void TelnetLink::purgeInput() {
 
 bool TelnetLink::dataWaiting() {
   if (!telnet_) return line_.dataWaiting();
-  if (abortMode_ == 2 && line_.carrierLost()) return false;
+  if (abortMode_ == 2 && line_.carrierKnownLost()) return false;
   fill(kFilterLimit);
   return dataHead_ < data_.size();
 }
