@@ -91,7 +91,11 @@ TEST(ConsoleCharacters, Utf8AtEveryLengthsEdges) {
   const std::pair<std::uint8_t, std::string> glyphs[] = {
       {'A', "A"}, {0, " "}, {1, "\xE2\x98\xBA"}, {130, "\xC3\xA9"}, {219, "\xE2\x96\x88"}, {255, "\xC2\xA0"},
   };
-  for (const auto& [ch, bytes] : glyphs) EXPECT_EQ(utf8Of(ch), bytes) << int(ch);
+  for (const auto& [ch, bytes] : glyphs) {
+    std::string glyph;
+    appendUtf8(glyph, codePointOf(ch));
+    EXPECT_EQ(glyph, bytes) << int(ch);
+  }
 }
 
 }  // namespace

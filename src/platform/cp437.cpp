@@ -72,12 +72,6 @@ void appendUtf8(std::string& out, char32_t ch) {
   }
 }
 
-std::string utf8Of(std::uint8_t ch) {
-  std::string out;
-  appendUtf8(out, codePointOf(ch));
-  return out;
-}
-
 char asciiOf(std::uint8_t ch) {
   if (ch >= 32 && ch < 127) return static_cast<char>(ch);
   switch (ch) {

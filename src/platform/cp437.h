@@ -23,9 +23,6 @@ std::optional<std::uint8_t> cp437Of(char32_t ch);
 // Appends a code point (below U+110000) in UTF-8.
 void appendUtf8(std::string& out, char32_t ch);
 
-// The glyph of a byte in UTF-8: appendUtf8 of codePointOf.
-std::string utf8Of(std::uint8_t ch);
-
 // A printable ASCII stand-in (32..126) for a terminal without Unicode:
 // printable ASCII as itself, lines as '|' and '-', corners and crossings as
 // '+', shades and blocks as '#', the blank bytes as ' ', the rest as '?'.
