@@ -62,6 +62,25 @@ int inChild(F&& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Another node that holds the lock of a file until it is killed: returns once
+// the lock is held.
+pid_t nodeHoldingLock(const TempDir& dir, const std::string& name) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  pid_t holder = ::fork();
+  if (holder == 0) {
+    DirFiles files(dir.path());
+    auto held = files.lock(name);
+    (void)!::write(ready[1], "1", 1);
+    for (;;) ::pause();
+  }
+  char byte = 0;
+  if (::read(ready[0], &byte, 1) != 1) holder = -1;
+  ::close(ready[0]);
+  ::close(ready[1]);
+  return holder;
+}
+
 TEST(DirFiles, NamesMatchWithoutRegardToCase) {
   TempDir dir;
   DirFiles files(dir.path());
@@ -243,19 +262,8 @@ TEST(DirFilesLock, NoIncrementIsLostBetweenProcesses) {
 
 TEST(DirFilesLock, HolderKilledWhileHoldingDoesNotBlockOthers) {
   TempDir dir;
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  pid_t holder = ::fork();
-  if (holder == 0) {
-    DirFiles files(dir.path());
-    auto held = files.lock("Scores.Dat");
-    (void)!::write(ready[1], "1", 1);
-    for (;;) ::pause();
-  }
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-  ::close(ready[0]);
-  ::close(ready[1]);
+  pid_t holder = nodeHoldingLock(dir, "Scores.Dat");
+  ASSERT_GT(holder, 0);
   ::kill(holder, SIGKILL);
   ::waitpid(holder, nullptr, 0);
   int status = inChild([&] {
@@ -565,17 +573,8 @@ TEST(DirFilesTemporary, StaleOnesOfGoneProcessesAreClearedLiveOnesKept) {
 
 TEST(DirFilesLockWait, EndingRunGivesUpOnlyAHeldLock) {
   TempDir dir;
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  pid_t holder = ::fork();
-  if (holder == 0) {
-    DirFiles files(dir.path());
-    auto held = files.lock("PLAYERS.DAT");
-    (void)!::write(ready[1], "1", 1);
-    for (;;) ::pause();
-  }
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  pid_t holder = nodeHoldingLock(dir, "PLAYERS.DAT");
+  ASSERT_GT(holder, 0);
   bool ending = false;
   DirFiles files(dir.path(), [&ending] { return ending; });
   EXPECT_NO_THROW(files.lock("Scores.Dat")) << "another file's lock is free";

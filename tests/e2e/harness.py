@@ -18,6 +18,7 @@ import subprocess
 import tempfile
 import time
 import tty
+import unittest
 
 import pyte
 
@@ -349,3 +350,22 @@ def foreign_controls(stream):
             found.append((i, data[i:i + 4]))
         i += 1
     return found
+
+
+class DoorTestCase(unittest.TestCase):
+    """Scenarios whose doors are all closed when the test ends, however it
+    ends. door_class is what self.door() starts."""
+
+    door_class = Door
+
+    def setUp(self):
+        self.doors = []
+
+    def tearDown(self):
+        for door in self.doors:
+            door.close()
+
+    def door(self, **kw):
+        door = self.door_class(**kw)
+        self.doors.append(door)
+        return door

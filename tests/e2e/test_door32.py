@@ -162,18 +162,8 @@ class Door32(harness.Door):
         super().close()
 
 
-class Door32Test(unittest.TestCase):
-    def setUp(self):
-        self.doors = []
-
-    def tearDown(self):
-        for door in self.doors:
-            door.close()
-
-    def door(self, **kw):
-        door = Door32(**kw)
-        self.doors.append(door)
-        return door
+class Door32Test(harness.DoorTestCase):
+    door_class = Door32
 
     def test_socket_caller_whole_visit_with_telnet_in_the_middle_of_a_wall_line(self):
         door = self.door(screen_255=True)

@@ -88,18 +88,7 @@ class Visit:
         return self.door.wait_exit()
 
 
-class VisitTest(unittest.TestCase):
-    def setUp(self):
-        self.doors = []
-
-    def tearDown(self):
-        for door in self.doors:
-            door.close()
-
-    def door(self, **kw):
-        door = Door(**kw)
-        self.doors.append(door)
-        return door
+class VisitTest(harness.DoorTestCase):
 
     def test_new_caller_plays_a_room_gives_up_and_quits(self):
         door = self.door(name="Road Runner")
