@@ -158,5 +158,39 @@ TEST(ScreenModel, ChangesRaiseTheDirtyFlagReadsDoNot) {
   EXPECT_TRUE(screen.dirty);
 }
 
+// bit r-1 for each row from first to last
+std::uint32_t rows(int first, int last) {
+  std::uint32_t bits = 0;
+  for (int r = first; r <= last; ++r) bits |= std::uint32_t{1} << (r - 1);
+  return bits;
+}
+
+TEST(ScreenModel, ChangedRowsAreMarkedUntilCleared) {
+  ScreenModel screen;
+  const ScreenModel& view = screen;
+  EXPECT_EQ(screen.changedRows(), rows(1, 25)) << "a new screen is all to be drawn";
+  struct Case {
+    const char* what;
+    void (*change)(ScreenModel&);
+    std::uint32_t marked;
+  };
+  const Case cases[] = {
+      {"a character drawn", [](ScreenModel& s) { s.moveTo(5, 7); s.draw('x'); }, rows(7, 7)},
+      {"a cell reached for writing", [](ScreenModel& s) { s.at(80, 25).ch = '9'; }, rows(25, 25)},
+      {"a wrap at column 80", [](ScreenModel& s) { s.moveTo(80, 3); s.write("ab"); }, rows(3, 4)},
+      {"a scroll of the text area", [](ScreenModel& s) { s.moveTo(1, 24); s.put('\r'); }, rows(1, 24)},
+      {"rows cleared", [](ScreenModel& s) { s.clearRows(20, 30); }, rows(20, 25)},
+      {"the cursor moved", [](ScreenModel& s) { s.moveTo(3, 3); }, 0},
+      {"cells read", [](ScreenModel& s) { (void)s.rowText(9); (void)static_cast<const ScreenModel&>(s).at(1, 9); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    screen.clearChanges();
+    EXPECT_FALSE(screen.dirty);
+    c.change(screen);
+    EXPECT_EQ(view.changedRows(), c.marked);
+  }
+}
+
 }  // namespace
 }  // namespace qubix

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <regex>
+#include <string>
 #include <thread>
 
 namespace qubix {
@@ -99,6 +102,60 @@ TEST(SystemClock, DateAndTimeOfDayAreLocal) {
   }
   double a = clock.monotonic(), b = clock.monotonic();
   EXPECT_LE(a, b);
+}
+
+// Sets TZ for one test and puts the old one back.
+class TimeZone {
+ public:
+  explicit TimeZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ~TimeZone() {
+    if (old_)
+      ::setenv("TZ", old_->c_str(), 1);
+    else
+      ::unsetenv("TZ");
+    ::tzset();
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST(LocalDay, FollowsLocalTimeAcrossMidnightAndOffsetChanges) {
+  // Zones in the POSIX form, which needs no time zone files on the machine.
+  struct Case {
+    const char* zone;
+    std::time_t around;  // a UTC instant where the local day or offset turns
+  };
+  const Case cases[] = {
+      {"EST5EDT,M3.2.0,M11.1.0", 1772953200},   // 2026-03-08 07:00 UTC: 02:00 EST becomes 03:00 EDT
+      {"EST5EDT,M3.2.0,M11.1.0", 1793512800},   // 2026-11-01 06:00 UTC: 02:00 EDT becomes 01:00 EST
+      {"EST5EDT,M3.2.0,M11.1.0", 1781841600},   // 2026-06-19 04:00 UTC: local midnight
+      {"<+0545>-5:45", 1781806500},  // 2026-06-18 18:15 UTC: midnight at +05:45
+      {"<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", 1775314800},  // 2026-04-04 15:00 UTC: 02:00 +11 becomes 01:30 +10:30
+      {"UTC0", 1781827200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zone);
+    TimeZone zone(c.zone);
+    LocalDay day;
+    // Forward in steps that land on every second of a quarter hour, then a
+    // clock set back.
+    std::time_t from = c.around - 3 * 3600, to = c.around + 3 * 3600;
+    auto check = [&](std::time_t t) {
+      std::tm tm{};
+      ::localtime_r(&t, &tm);
+      double expected = tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + 0.25;
+      ASSERT_EQ(day.secondsSinceMidnight(t, 250000000), expected) << "at " << t;
+    };
+    for (std::time_t t = from; t < to; t += 37) check(t);
+    for (std::time_t t = to; t > from; t -= 601) check(t);
+    check(c.around - 1);
+    check(c.around);
+  }
 }
 
 }  // namespace

@@ -139,9 +139,17 @@ TEST(ViewPainter, RepaintsFollowTheModelThroughRandomChanges) {
       // The last column and the status line change often: the clock.
       model.at(80, 25).ch = static_cast<std::uint8_t>('0' + round % 10);
       model.at(80, 24).ch = static_cast<std::uint8_t>('a' + round % 26);
+      // The text area scrolls and clears now and then: rows the painter
+      // would otherwise pass over as unchanged.
+      if (round % 7 == 3) {
+        model.moveTo(1, kTextRows);
+        model.put('\r');
+      }
+      if (round % 11 == 5) model.clearRows(static_cast<int>(random() % 12) + 1, static_cast<int>(random() % 12) + 13);
       model.moveTo(static_cast<int>(random() % 80) + 1, static_cast<int>(random() % 25) + 1);
       if (round == 30) painter.invalidate();
       term.feed(painter.paint(model));
+      model.clearChanges();
       ASSERT_EQ(firstDifference(term, model, c.colours, painter.layout(), c.rows, c.columns), "")
           << "round " << round;
       auto [row, column] = painter.layout().cursor(model.column(), model.row());

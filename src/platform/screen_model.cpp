@@ -14,6 +14,8 @@ const Cell& ScreenModel::at(int column, int row) const {
 
 Cell& ScreenModel::at(int column, int row) {
   dirty = true;
+  row = std::clamp(row, 1, kScreenRows);
+  markRows(row, row);
   return const_cast<Cell&>(static_cast<const ScreenModel&>(*this).at(column, row));
 }
 
@@ -36,6 +38,7 @@ void ScreenModel::clearRows(int first, int last) {
   ++counts.clears;
   for (int r = first; r <= last; ++r)
     for (int c = 1; c <= kScreenColumns; ++c) cells_[(r - 1) * kScreenColumns + c - 1] = Cell{};
+  if (first <= last) markRows(first, last);
   dirty = true;
 }
 
@@ -68,6 +71,7 @@ void ScreenModel::newLine() {
     return;
   }
   ++counts.scrolls;
+  markRows(1, kTextRows);
   std::copy(cells_.begin() + kScreenColumns, cells_.begin() + kTextRows * kScreenColumns,
             cells_.begin());
   std::fill(cells_.begin() + (kTextRows - 1) * kScreenColumns,

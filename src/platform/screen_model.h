@@ -58,6 +58,14 @@ class ScreenModel {
 
   // Raised whenever a cell or the cursor changes; the view clears it.
   bool dirty = true;
+  // The rows whose cells may have changed since clearChanges, bit r-1 for
+  // row r: every cell reached for writing marks its row, so a view repaints
+  // those rows alone and reads nothing of the others.
+  std::uint32_t changedRows() const { return changedRows_; }
+  void clearChanges() {
+    dirty = false;
+    changedRows_ = 0;
+  }
 
   // What happened to the screen, counted for the screen checks: scrolls of
   // the text area, characters drawn in column 80 (each wraps the cursor),
@@ -69,9 +77,13 @@ class ScreenModel {
  private:
   void advance();
   void newLine();
+  void markRows(int first, int last) {
+    changedRows_ |= ((std::uint32_t{1} << last) - 1) & ~((std::uint32_t{1} << (first - 1)) - 1);
+  }
   std::array<Cell, kScreenColumns * kScreenRows> cells_{};
   int column_ = 1, row_ = 1;
   int fg_ = 7, bg_ = 0;
+  std::uint32_t changedRows_ = (std::uint32_t{1} << kScreenRows) - 1;
 };
 
 }  // namespace qubix

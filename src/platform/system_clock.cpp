@@ -36,10 +36,22 @@ std::string SystemClock::date() {
   return buf;
 }
 
+double LocalDay::secondsSinceMidnight(std::time_t seconds, long nanoseconds) {
+  if (seconds < from_ || seconds >= until_) {
+    constexpr std::time_t kQuarter = 15 * 60;
+    std::tm tm{};
+    ::localtime_r(&seconds, &tm);
+    midnight_ = seconds - (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec);
+    from_ = seconds - ((seconds % kQuarter) + kQuarter) % kQuarter;
+    until_ = from_ + kQuarter;
+  }
+  return static_cast<double>(seconds - midnight_) + nanoseconds / 1e9;
+}
+
 double SystemClock::timeOfDay() {
-  LocalNow now = localNow();
-  return now.tm.tm_hour * 3600.0 + now.tm.tm_min * 60.0 + now.tm.tm_sec +
-         now.nanoseconds / 1e9;
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  return day_.secondsSinceMidnight(ts.tv_sec, ts.tv_nsec);
 }
 
 double SystemClock::monotonic() {

@@ -219,7 +219,7 @@ void TerminalConsole::draw() {
     fullRedraw_ = false;
   }
   writeAll(outFd_, painter_->paint(model_));
-  model_.dirty = false;
+  model_.clearChanges();
 }
 
 void TerminalConsole::refresh() {

@@ -96,6 +96,15 @@ std::pair<int, int> ViewLayout::cursor(int column, int row) const {
   return {top_ + viewRow - 1, left_ + viewColumn - 1};
 }
 
+ViewPainter::ViewPainter(TerminalStrings strings) : t_(std::move(strings)), layout_(t_.rows, t_.columns) {
+  for (int ch = 0; ch < 256; ++ch) {
+    auto byte = static_cast<std::uint8_t>(ch);
+    char32_t glyph = t_.utf8 ? codePointOf(byte) : static_cast<char32_t>(asciiOf(byte));
+    glyphs_[static_cast<size_t>(ch)] = glyph;
+    wide_[static_cast<size_t>(ch)] = ::wcwidth(static_cast<wchar_t>(glyph)) > 1;
+  }
+}
+
 void ViewPainter::resize(int rows, int columns) {
   t_.rows = rows;
   t_.columns = columns;
@@ -109,7 +118,9 @@ const Cell& ViewPainter::cellAt(const ScreenModel& model, int row, int column) c
 }
 
 void ViewPainter::moveTo(std::string& out, int row, int column) {
-  out += t_.cursorTo(row - 1, column - 1);
+  Motion& motion = motions_[static_cast<size_t>(row * 7 + column) % motions_.size()];
+  if (motion.row != row || motion.column != column) motion = Motion{row, column, t_.cursorTo(row - 1, column - 1)};
+  out += motion.text;
   row_ = row;
   column_ = column;
 }
@@ -126,9 +137,7 @@ void ViewPainter::setLook(std::string& out, const Look& look) {
   look_ = look;
 }
 
-char32_t ViewPainter::glyphOf(const Cell& cell) const {
-  return t_.utf8 ? codePointOf(cell.ch) : static_cast<char32_t>(asciiOf(cell.ch));
-}
+char32_t ViewPainter::glyphOf(const Cell& cell) const { return glyphs_[cell.ch]; }
 
 bool ViewPainter::bridge(std::string& out, const ScreenModel& model, int row, int column) {
   // A few unchanged cells in the colours already set are written again
@@ -139,7 +148,7 @@ bool ViewPainter::bridge(std::string& out, const ScreenModel& model, int row, in
     return false;
   for (int c = column_; c < column; ++c) {
     const Cell& cell = cellAt(model, row, c);
-    if (lookFor(cell, t_.colours) != *look_ || ::wcwidth(static_cast<wchar_t>(glyphOf(cell))) > 1)
+    if (lookFor(cell, t_.colours) != *look_ || wide_[cell.ch])
       return false;
   }
   for (int c = column_; c < column; ++c) appendUtf8(out, glyphOf(cellAt(model, row, c)));
@@ -161,13 +170,10 @@ std::string ViewPainter::paint(const ScreenModel& model) {
   // Rows and columns below are the terminal's.
   for (int viewRow = 1; viewRow <= layout_.height(); ++viewRow) {
     int r = layout_.top() + viewRow - 1;
-    // A row shown whole and unchanged is passed over at once: after a tick
-    // only the status line differs, and the view wakes every second for it.
-    if (valid_ && layout_.width() == kScreenColumns) {
-      const Cell* now = &model.at(1, layout_.screenRow(viewRow));
-      const Cell* shown = &shown_[static_cast<size_t>((viewRow - 1) * kScreenColumns)];
-      if (std::equal(now, now + kScreenColumns, shown)) continue;
-    }
+    // A row the model has not marked is passed over unread: after a tick
+    // only the status line has changed, and the view wakes every second for
+    // it.
+    if (valid_ && !(model.changedRows() & (std::uint32_t{1} << (layout_.screenRow(viewRow) - 1)))) continue;
     for (int viewColumn = 1; viewColumn <= layout_.width(); ++viewColumn) {
       int c = layout_.left() + viewColumn - 1;
       const Cell& cell = cellAt(model, r, c);
@@ -185,7 +191,7 @@ std::string ViewPainter::paint(const ScreenModel& model) {
       // A glyph the terminal draws two columns wide, or the last column
       // (where terminals differ on where the cursor waits), leaves the
       // cursor's place unknown: the next cell moves there outright.
-      if (c == t_.columns || ::wcwidth(static_cast<wchar_t>(glyph)) > 1)
+      if (c == t_.columns || wide_[cell.ch])
         row_ = column_ = 0;
       else
         ++column_;

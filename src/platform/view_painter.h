@@ -83,13 +83,14 @@ class ViewLayout {
 // cells that changed, then the cursor, as one string to write at once.
 class ViewPainter {
  public:
-  explicit ViewPainter(TerminalStrings strings)
-      : t_(std::move(strings)), layout_(t_.rows, t_.columns) {}
+  explicit ViewPainter(TerminalStrings strings);
   // The bytes that make the terminal show the model: on the first paint (and
   // the first after invalidate or resize) a clear and every cell of the view;
   // after that the cells that changed since the last paint, then the cursor
-  // moved to the model's. Empty when nothing changed. A terminal whose
-  // bottom-right cell scrolls never has that cell written.
+  // moved to the model's. Only the rows the model marks as changed are read,
+  // so the model's marks are to be cleared after each paint. Empty when
+  // nothing changed. A terminal whose bottom-right cell scrolls never has
+  // that cell written.
   std::string paint(const ScreenModel& model);
   // What the terminal shows is unknown (it was resized, say): the next paint
   // clears it and draws every cell.
@@ -108,6 +109,18 @@ class ViewPainter {
 
   TerminalStrings t_;
   ViewLayout layout_;
+  // What each code page 437 byte is drawn as, and whether the terminal draws
+  // it two columns wide.
+  std::array<char32_t, 256> glyphs_{};
+  std::array<bool, 256> wide_{};
+  // The last cursor motions built: a tick moves to the same two places every
+  // second, and building a motion from terminfo's string costs more than
+  // everything else a tick paints.
+  struct Motion {
+    int row = -1, column = -1;
+    std::string text;
+  };
+  std::array<Motion, 16> motions_{};
   std::array<Cell, kScreenColumns * kScreenRows> shown_{};  // by the view's cells
   bool valid_ = false;
   int row_ = 0, column_ = 0;   // the terminal's cursor, 1-based; 0: not known
