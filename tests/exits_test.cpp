@@ -442,6 +442,37 @@ TEST_F(Exits, IdleWaitWakesAtMostTwiceASecond) {
   EXPECT_GT(door.console.refreshes, 0) << "the view is brought up to date before sleeping";
 }
 
+// Each wait asks the line about the carrier once, unless the wait watches
+// the line's descriptor and a hang-up would wake it anyway.
+TEST(WaitCarrierQuestion, AskedUnlessAHangUpWakesTheWaitItself) {
+  struct Case {
+    const char* what;
+    int fd;
+    bool hangUpWakes;
+    bool forInput;  // waitForInput, else waitForTime
+    int questions;
+  };
+  const Case cases[] = {
+      {"a line without a descriptor", -1, false, true, 1},
+      {"a line whose hang-up the wait does not see", 7, false, true, 1},
+      {"a line whose hang-up wakes the wait", 7, true, true, 0},
+      {"a timed pause, which does not watch the line", 7, true, false, 1},
+      {"no descriptor to watch, whatever the line says", -1, true, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestDoor door;
+    door.connectCaller();
+    door.link.fd = c.fd;
+    door.link.hangUpWakes = c.hangUpWakes;
+    if (c.forInput)
+      waitForInput(door.run, 5.0);
+    else
+      waitForTime(door.run, 5.0);
+    EXPECT_EQ(door.link.carrierQueries, c.questions);
+  }
+}
+
 TEST_F(Exits, WaitEndsAtItsOwnDeadlineWithoutTicks) {
   s().tick = TickState::Off;
   waitForInput(door.run, 7.5);

@@ -168,6 +168,46 @@ TEST(EditLineEcho, EachEchoLeavesInOneSendAtOnce) {
   EXPECT_EQ(door.link.sends[5], 3u);
 }
 
+// After an echo the door sleeps a moment before it paints the sysop's view
+// (the echo's way to the caller goes first); a key in that moment ends the
+// sleep, and the next wait paints the view before it sleeps, so keys that
+// keep coming still see the view painted.
+TEST(EditLineEcho, TheViewIsPaintedAMomentAfterTheEcho) {
+  Door door;
+  door.give({caller("a", 1), caller("b", 1.0004), caller("c", 3), caller("\r", 5)});
+  struct Wait {
+    double at;
+    int refreshes;  // views painted by the time the wait began
+  };
+  std::vector<Wait> waits;
+  door.clock.beforeWait = [&] { waits.push_back({door.clock.now, door.console.refreshes}); };
+  door.line(10);
+  ASSERT_EQ(waits.size(), door.clock.deadlines.size());
+  struct Expected {
+    double at, deadline;
+    bool painted;  // the view was painted just before this wait
+  };
+  // The long sleeps end at the idle limit, counted from the last key's whole
+  // second.
+  const Expected expected[] = {
+      {1, 1.001, false},           // after "a": the short sleep
+      {1.0004, 121.001, true},     // "b" ended it: painted, then the long sleep
+      {3, 3.001, false},           // after "c"
+      {3.001, 123.001, true},      // nothing came: painted, then the long sleep
+  };
+  size_t first = 0;
+  while (first < waits.size() && waits[first].at < 1) ++first;
+  ASSERT_GE(waits.size(), first + 4);
+  for (size_t i = 0; i < 4; ++i) {
+    const Expected& e = expected[i];
+    SCOPED_TRACE(testing::Message() << "wait at " << e.at);
+    const Wait& w = waits[first + i];
+    EXPECT_NEAR(w.at, e.at, 1e-9);
+    EXPECT_NEAR(door.clock.deadlines[first + i], e.deadline, 1e-9);
+    EXPECT_EQ(w.refreshes > waits[first + i - 1].refreshes, e.painted);
+  }
+}
+
 TEST(EditLineEcho, FullLineDropsWithoutAnySign) {
   Door door;
   door.give({caller("ab", 1), caller("c", 2), caller("\r", 3)});

@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 
 #include <future>
+#include <thread>
 
+#include "platform/system_clock.h"
 #include "platform/tty_modes.h"
 #include "platform_pty.h"
 #include "support/test_door.h"
@@ -176,6 +178,30 @@ TEST(SerialLink, CarrierIsLostWhenTheOtherEndCloses) {
   EXPECT_TRUE(finishes([&] { link.sendString(std::string(100000, 'x')); }));
   EXPECT_FALSE(link.dataWaiting());
   EXPECT_TRUE(link.carrierLost());  // it stays lost
+}
+
+// On a terminal used both ways a hang-up wakes a wait on the link's own
+// descriptor, so the door's waits need not ask the line first; the read
+// after it finds the carrier gone.
+TEST(SerialLink, AHangUpWakesAWaitOnItsDescriptor) {
+  Pty pty;
+  SerialLink link;
+  EXPECT_FALSE(link.hangUpWakesInputWait()) << "closed";
+  LinkSettings s = onDevice(pty.path());
+  ASSERT_TRUE(link.openLink(s));
+  EXPECT_TRUE(link.hangUpWakesInputWait());
+  SystemClock clock;
+  std::thread hangUp([&] {
+    std::this_thread::sleep_for(50ms);
+    pty.closeMaster();
+  });
+  double start = clock.monotonic();
+  unsigned ready = clock.waitUntil({link.inputFd()}, start + 60);
+  hangUp.join();
+  EXPECT_LT(clock.monotonic() - start, 30) << "slept through the hang-up";
+  EXPECT_EQ(ready, 1u);
+  EXPECT_FALSE(link.dataWaiting());
+  EXPECT_TRUE(link.carrierKnownLost());
 }
 
 // The state the per-character checks read changes only when the link sees

@@ -1,5 +1,7 @@
 #include "core/text.h"
 
+#include <charconv>
+
 #include <algorithm>
 #include <limits>
 
@@ -37,9 +39,13 @@ std::string trimBlanks(std::string_view text) {
 }
 
 std::string timeText(int minutes, int seconds) {
-  std::string text = std::to_string(minutes) + ":";
-  if (seconds >= 0 && seconds < 10) text += '0';
-  return text + std::to_string(seconds);
+  // Built in place: the tick draws it every second.
+  char text[32];
+  char* end = std::to_chars(text, text + 12, minutes).ptr;
+  *end++ = ':';
+  if (seconds >= 0 && seconds < 10) *end++ = '0';
+  end = std::to_chars(end, text + sizeof text, seconds).ptr;
+  return std::string(text, end);
 }
 
 }  // namespace qubix

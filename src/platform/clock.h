@@ -1,8 +1,8 @@
 #pragma once
 // Time of day, date and the one way the door sleeps.
 
+#include <initializer_list>
 #include <string>
-#include <vector>
 
 namespace qubix {
 
@@ -18,7 +18,7 @@ class Clock {
   // bit i set when fds[i] may have input (readable or hung up); every bit
   // when it cannot tell (a signal interrupted the sleep, a descriptor past
   // the bits).
-  virtual unsigned waitUntil(const std::vector<int>& fds, double deadline) = 0;
+  virtual unsigned waitUntil(std::initializer_list<int> fds, double deadline) = 0;
   static constexpr unsigned kAnyReady = ~0u;
   // Gives the rest of the time slice away (the multitasker release).
   virtual void yield() = 0;

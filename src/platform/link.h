@@ -50,6 +50,10 @@ class Link {
   // checks made for every character read this. A link that keeps no state of
   // its own asks the line.
   virtual bool carrierKnownLost() { return carrierLost(); }
+  // A hang-up of the line wakes a wait on inputFd() (its descriptor reports
+  // it) and nothing else tells of a lost carrier: a wait that watches the
+  // line needs no question to it first.
+  virtual bool hangUpWakesInputWait() const { return false; }
   virtual void setAbortMode(int mode) = 0;
   // Descriptor to sleep on for input; -1 when closed.
   virtual int inputFd() const = 0;
@@ -71,6 +75,7 @@ class LinkOver : public Link {
   void sendString(const std::string& bytes) override { line_.sendString(bytes); }
   bool carrierLost() override { return line_.carrierLost(); }
   bool carrierKnownLost() override { return line_.carrierKnownLost(); }
+  bool hangUpWakesInputWait() const override { return line_.hangUpWakesInputWait(); }
   void setAbortMode(int mode) override { line_.setAbortMode(mode); }
   int inputFd() const override { return line_.inputFd(); }
   bool onStandardIo(const std::string& device) const override { return line_.onStandardIo(device); }

@@ -36,6 +36,8 @@ class SerialLink : public Link {
   bool carrierLost() override;
   // A failed read or write, a SIGHUP, or what carrierLost() last found.
   bool carrierKnownLost() override;
+  // One descriptor both ways and no carrier-detect line to read.
+  bool hangUpWakesInputWait() const override { return inFd_ >= 0 && in_.fd == out_.fd && !modemLines_; }
   void setAbortMode(int mode) override { abortMode_ = mode; }
   int inputFd() const override { return inFd_; }
   bool onStandardIo(const std::string& device) const override;

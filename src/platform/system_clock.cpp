@@ -60,7 +60,7 @@ double SystemClock::monotonic() {
   return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
 
-unsigned SystemClock::waitUntil(const std::vector<int>& fds, double deadline) {
+unsigned SystemClock::waitUntil(std::initializer_list<int> fds, double deadline) {
   double left = deadline - monotonic();
   if (!(left > 0)) return 0;
   // Rounded up to whole milliseconds: poll never wakes early, so the caller
@@ -71,11 +71,14 @@ unsigned SystemClock::waitUntil(const std::vector<int>& fds, double deadline) {
   pollfd polled[kBits];
   size_t index[kBits];
   size_t count = 0;
-  for (size_t i = 0; i < fds.size() && count < kBits; ++i)
-    if (fds[i] >= 0) {
-      polled[count] = pollfd{fds[i], POLLIN, 0};
+  size_t i = 0;
+  for (int fd : fds) {
+    if (fd >= 0 && count < kBits) {
+      polled[count] = pollfd{fd, POLLIN, 0};
       index[count++] = i;
     }
+    ++i;
+  }
   // An interrupted poll returns: the signal is acted on at the next safe point.
   int ready = ::poll(polled, count, timeout);
   if (ready < 0 || fds.size() > kBits) return kAnyReady;

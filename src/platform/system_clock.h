@@ -31,7 +31,7 @@ class SystemClock : public Clock {
   // poll() on the descriptors until one is readable or hung up, a signal
   // interrupts, or the deadline comes. Never returns before the deadline
   // without a reason, so a wait loop cannot spin on it.
-  unsigned waitUntil(const std::vector<int>& fds, double deadline) override;
+  unsigned waitUntil(std::initializer_list<int> fds, double deadline) override;
   void yield() override;
 
  private:

@@ -1,6 +1,7 @@
 #include "terminal/exits.h"
 
 #include <cmath>
+#include <utility>
 #include <exception>
 #include <ostream>
 
@@ -72,14 +73,14 @@ void computeEndTime(Run& run) {
 
 void timeTick(Run& run) {
   SessionState& s = run.session;
-  std::string kept = s.errorContext;
+  std::string kept = std::move(s.errorContext);
   s.errorContext = "TuDe";
   auto left = static_cast<std::int32_t>(std::lround(s.sessionEnd - run.io.clock.timeOfDay()));
   if (left < 0) left = 0;
   s.leftMinutes = left / 60;
   s.leftSeconds = left % 60;
   if (!s.statusReady) {
-    s.errorContext = kept;
+    s.errorContext = std::move(kept);
     return;
   }
   ScreenModel& screen = run.io.console.screen();
@@ -93,10 +94,10 @@ void timeTick(Run& run) {
     s.tick = TickState::Off;
     sendText(run, "`%" + kLineEnd + kLineEnd);
     sendText(run, "Your time is up..." + kLineEnd);
-    s.errorContext = kept;
+    s.errorContext = std::move(kept);
     endRun(run, EndReason::TimeUp);
   }
-  s.errorContext = kept;
+  s.errorContext = std::move(kept);
 }
 
 void hangUp(Run& run) {

@@ -131,7 +131,7 @@ std::string waitKey(Run& run) {
     if (pass.chatEnded) return pass.key;
     if (run.term.chat == ChatState::Chatting) {
       chatKey(run, pass);
-      flushOutput(run);  // the chat's echo goes out at once
+      sendEcho(run);  // the chat's echo goes out at once
       continue;
     }
     auto code = static_cast<unsigned char>(pass.key[0]);

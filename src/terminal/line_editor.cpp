@@ -61,7 +61,7 @@ class LineInput {
     if (text_.empty()) return;
     sendText(run_, " \b\b \b");
     sendText(run_, kBlockCursor);
-    flushOutput(run_);  // the echo goes out at once
+    sendEcho(run_);
     text_.pop_back();
   }
 
@@ -75,7 +75,7 @@ class LineInput {
     text_ += echo;
     pollingStep(run_);
     sendText(run_, kBlockCursor);
-    flushOutput(run_);  // the echo goes out at once, with its cursor
+    sendEcho(run_);  // with its cursor
   }
 
   Run& run_;

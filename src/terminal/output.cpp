@@ -18,6 +18,12 @@ void flushOutput(Run& run) {
   out.clear();
 }
 
+void sendEcho(Run& run) {
+  if (run.term.callerOutput.empty()) return;
+  flushOutput(run);
+  run.term.echoSent = true;
+}
+
 void setColour(Run& run, int foreground, int background, int quiet) {
   std::string sequence = colourSequence(foreground, background);
   if (carrierGone(run)) hangUp(run);

@@ -4,9 +4,10 @@
 
 namespace qubix::test {
 
-unsigned FakeClock::waitUntil(const std::vector<int>&, double deadline) {
+unsigned FakeClock::waitUntil(std::initializer_list<int>, double deadline) {
   if (beforeWait) beforeWait();
   ++waits;
+  deadlines.push_back(deadline);
   double target = deadline;
   auto next = events_.upper_bound(now);
   if (next != events_.end() && *next < target) target = *next;

@@ -35,6 +35,7 @@ class FakeClock : public Clock {
   double startOfDay = 12 * 3600.0;  // time of day when now == 0
   double now = 0;                   // monotonic seconds
   int waits = 0;                    // calls of waitUntil
+  std::vector<double> deadlines;    // of every wait, in order
   int yields = 0;
   // Called as each wait begins, before any time passes: a test looks at
   // what the door has done by then (what it sent before it waits).
@@ -43,7 +44,7 @@ class FakeClock : public Clock {
   std::string date() override { return dateText; }
   double timeOfDay() override { return startOfDay + now; }
   double monotonic() override { return now; }
-  unsigned waitUntil(const std::vector<int>& fds, double deadline) override;
+  unsigned waitUntil(std::initializer_list<int> fds, double deadline) override;
   void yield() override { ++yields; }
 
   // An input becomes available at time t: a wait ends there.
@@ -111,7 +112,10 @@ class FakeLink : public Link {
   // The line's state as it is at the fake time, without counting a question.
   bool carrierKnownLost() override;
   void setAbortMode(int mode) override { abortMode = mode; }
-  int inputFd() const override { return -1; }
+  int inputFd() const override { return fd; }
+  bool hangUpWakesInputWait() const override { return hangUpWakes; }
+  int fd = -1;               // the fakes have no descriptor unless a test gives one
+  bool hangUpWakes = false;
   // The word STDIO, or a path listed in standardIoTerminals.
   bool onStandardIo(const std::string& device) const override;
   std::set<std::string> standardIoTerminals;
