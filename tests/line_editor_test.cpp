@@ -208,6 +208,18 @@ TEST(EditLineEcho, TheViewIsPaintedAMomentAfterTheEcho) {
   }
 }
 
+// A key's echo leaves before the door draws it on the local screen.
+TEST(EditLineEcho, TheCallerGetsTheEchoBeforeTheLocalScreenShowsIt) {
+  Door door;
+  door.give({caller("a", 1), caller("\b", 2), caller("\r", 3)});
+  std::vector<std::string> localAtSend;
+  door.link.onSend = [&](const std::string&) { localAtSend.push_back(door.screen().rowText(1).substr(0, 2)); };
+  door.line(10);
+  ASSERT_GE(localAtSend.size(), 3u);  // the first cursor, "a", the erase
+  EXPECT_EQ(visible(localAtSend[1]), visible("\xDE ")) << "the echo of a";
+  EXPECT_EQ(visible(localAtSend[2]), visible("a\xDE")) << "the erase";
+}
+
 TEST(EditLineEcho, FullLineDropsWithoutAnySign) {
   Door door;
   door.give({caller("ab", 1), caller("c", 2), caller("\r", 3)});

@@ -38,14 +38,17 @@ std::string trimBlanks(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
-std::string timeText(int minutes, int seconds) {
-  // Built in place: the tick draws it every second.
-  char text[32];
-  char* end = std::to_chars(text, text + 12, minutes).ptr;
+size_t writeTimeText(char* out, int minutes, int seconds) {
+  char* end = std::to_chars(out, out + 12, minutes).ptr;
   *end++ = ':';
   if (seconds >= 0 && seconds < 10) *end++ = '0';
-  end = std::to_chars(end, text + sizeof text, seconds).ptr;
-  return std::string(text, end);
+  end = std::to_chars(end, out + kTimeTextMax, seconds).ptr;
+  return static_cast<size_t>(end - out);
+}
+
+std::string timeText(int minutes, int seconds) {
+  char text[kTimeTextMax];
+  return std::string(text, writeTimeText(text, minutes, seconds));
 }
 
 }  // namespace qubix

@@ -33,5 +33,9 @@ std::string trimBlanks(std::string_view text);
 // A time left as the status line shows it: the minutes, ":", the seconds as
 // two digits ("9:05").
 std::string timeText(int minutes, int seconds);
+// The same text written into out (room for kTimeTextMax bytes); returns its
+// length. For the tick, which draws it every second.
+inline constexpr size_t kTimeTextMax = 32;
+size_t writeTimeText(char* out, int minutes, int seconds);
 
 }  // namespace qubix

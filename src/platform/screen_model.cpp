@@ -6,19 +6,6 @@ namespace qubix {
 
 ScreenModel::ScreenModel() { clear(); }
 
-const Cell& ScreenModel::at(int column, int row) const {
-  column = std::clamp(column, 1, kScreenColumns);
-  row = std::clamp(row, 1, kScreenRows);
-  return cells_[(row - 1) * kScreenColumns + (column - 1)];
-}
-
-Cell& ScreenModel::at(int column, int row) {
-  dirty = true;
-  row = std::clamp(row, 1, kScreenRows);
-  markRows(row, row);
-  return const_cast<Cell&>(static_cast<const ScreenModel&>(*this).at(column, row));
-}
-
 void ScreenModel::moveTo(int column, int row) {
   column_ = std::clamp(column, 1, kScreenColumns);
   row_ = std::clamp(row, 1, kScreenRows);

@@ -3,6 +3,7 @@
 // line. Every local output of the door writes here; the terminal view shows it
 // and tests read it directly.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -26,8 +27,17 @@ class ScreenModel {
   ScreenModel();
 
   // 1-based positions, clamped to the screen.
-  const Cell& at(int column, int row) const;
-  Cell& at(int column, int row);
+  const Cell& at(int column, int row) const {
+    column = std::clamp(column, 1, kScreenColumns);
+    row = std::clamp(row, 1, kScreenRows);
+    return cells_[static_cast<size_t>((row - 1) * kScreenColumns + (column - 1))];
+  }
+  Cell& at(int column, int row) {
+    dirty = true;
+    row = std::clamp(row, 1, kScreenRows);
+    markRows(row, row);
+    return const_cast<Cell&>(static_cast<const ScreenModel&>(*this).at(column, row));
+  }
 
   int column() const { return column_; }
   int row() const { return row_; }

@@ -156,8 +156,9 @@ bool ViewPainter::bridge(std::string& out, const ScreenModel& model, int row, in
   return true;
 }
 
-std::string ViewPainter::paint(const ScreenModel& model) {
-  std::string out;
+const std::string& ViewPainter::paint(const ScreenModel& model) {
+  std::string& out = out_;
+  out.clear();
   if (!valid_) {
     // Every cell of the view is written below in its own colours, so the
     // clear only has to leave nothing of the terminal's own behind (and the

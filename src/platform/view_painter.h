@@ -91,7 +91,8 @@ class ViewPainter {
   // so the model's marks are to be cleared after each paint. Empty when
   // nothing changed. A terminal whose bottom-right cell scrolls never has
   // that cell written.
-  std::string paint(const ScreenModel& model);
+  // The bytes stay valid until the next paint.
+  const std::string& paint(const ScreenModel& model);
   // What the terminal shows is unknown (it was resized, say): the next paint
   // clears it and draws every cell.
   void invalidate() { valid_ = false; }
@@ -121,6 +122,7 @@ class ViewPainter {
     std::string text;
   };
   std::array<Motion, 16> motions_{};
+  std::string out_;  // the last paint's bytes, its room kept for the next
   std::array<Cell, kScreenColumns * kScreenRows> shown_{};  // by the view's cells
   bool valid_ = false;
   int row_ = 0, column_ = 0;   // the terminal's cursor, 1-based; 0: not known

@@ -87,7 +87,9 @@ void timeTick(Run& run) {
   int column = screen.column(), row = screen.row();
   screen.moveTo(63, 25);
   screen.setColours(1, 3);
-  for (unsigned char ch : padText(timeText(s.leftMinutes, s.leftSeconds), 9)) screen.draw(ch);
+  char text[kTimeTextMax];
+  size_t length = writeTimeText(text, s.leftMinutes, s.leftSeconds);
+  for (size_t i = 0; i < 9; ++i) screen.draw(i < length ? static_cast<std::uint8_t>(text[i]) : ' ');
   screen.moveTo(column, row);
   screen.setColours(run.term.localFg, run.term.localBg);
   if (s.leftMinutes == 0) {

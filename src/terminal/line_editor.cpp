@@ -6,6 +6,7 @@
 #include "terminal/exits.h"
 #include "terminal/idle_window.h"
 #include "terminal/keys.h"
+#include "terminal/local_ansi.h"
 #include "terminal/multitasker.h"
 #include "terminal/output.h"
 
@@ -57,11 +58,21 @@ class LineInput {
   const std::string& text() const { return text_; }
 
  private:
+  // Each echo, with its block cursor, goes to the caller before the door
+  // shows it on the local screen: what the caller waits for leaves first.
+  // The erase and the cursor are output like any other (an output cut stops
+  // them); the typed character is echoed whatever.
+  bool toCaller() const { return run_.session.linkInUse && !run_.session.localMode(); }
+  bool cut() const { return run_.term.outputCut == OutputCut::Cut; }
+
   void erase() {
     if (text_.empty()) return;
-    sendText(run_, " \b\b \b");
-    sendText(run_, kBlockCursor);
+    if (carrierGone(run_)) hangUp(run_);
+    const std::string shown = " \b\b \b" + kBlockCursor;
+    bool cut = this->cut();
+    if (toCaller() && !cut) queueForCaller(run_, shown);
     sendEcho(run_);
+    if (!cut) displayLocal(run_, shown);
     text_.pop_back();
   }
 
@@ -70,12 +81,13 @@ class LineInput {
     if (carrierGone(run_)) hangUp(run_);
     // Echoed as typed: a colour code takes effect only where the text is shown.
     std::string echo(1, static_cast<char>(ch));
-    if (run_.session.linkInUse && !run_.session.localMode()) queueForCaller(run_, echo);
+    bool cut = this->cut();
+    if (toCaller()) queueForCaller(run_, cut ? echo : echo + kBlockCursor);
+    sendEcho(run_);
     run_.io.console.screen().draw(ch);
     text_ += echo;
     pollingStep(run_);
-    sendText(run_, kBlockCursor);
-    sendEcho(run_);  // with its cursor
+    if (!cut) displayLocal(run_, kBlockCursor);
   }
 
   Run& run_;

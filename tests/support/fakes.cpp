@@ -80,6 +80,7 @@ std::uint8_t FakeLink::readByte() {
 void FakeLink::sendString(const std::string& bytes) {
   if (carrierKnownLost()) return;
   if (!bytes.empty()) sends.push_back(bytes.size());
+  if (onSend) onSend(bytes);
   sent += bytes;
 }
 
