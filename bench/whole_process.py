@@ -336,7 +336,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
     parser.add_argument("--idle-seconds", type=float, default=60.0)
-    parser.add_argument("--keys", type=int, default=400)
+    parser.add_argument("--keys", type=int, default=1000)
     parser.add_argument("--starts", type=int, default=5)
     args = parser.parse_args()
     build = os.path.abspath(args.build)

@@ -33,10 +33,11 @@ class ScreenModel {
     return cells_[static_cast<size_t>((row - 1) * kScreenColumns + (column - 1))];
   }
   Cell& at(int column, int row) {
-    dirty = true;
+    column = std::clamp(column, 1, kScreenColumns);
     row = std::clamp(row, 1, kScreenRows);
-    markRows(row, row);
-    return const_cast<Cell&>(static_cast<const ScreenModel&>(*this).at(column, row));
+    dirty = true;
+    changedRows_ |= std::uint32_t{1} << (row - 1);
+    return cells_[static_cast<size_t>((row - 1) * kScreenColumns + (column - 1))];
   }
 
   int column() const { return column_; }
