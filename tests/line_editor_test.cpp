@@ -197,6 +197,7 @@ TEST(EditLineEcho, TheViewIsPaintedAMomentAfterTheEcho) {
   };
   size_t first = 0;
   while (first < waits.size() && waits[first].at < 1) ++first;
+  ASSERT_GE(first, 1u) << "the wait for the first key";
   ASSERT_GE(waits.size(), first + 4);
   for (size_t i = 0; i < 4; ++i) {
     const Expected& e = expected[i];
@@ -213,7 +214,9 @@ TEST(EditLineEcho, TheCallerGetsTheEchoBeforeTheLocalScreenShowsIt) {
   Door door;
   door.give({caller("a", 1), caller("\b", 2), caller("\r", 3)});
   std::vector<std::string> localAtSend;
-  door.link.onSend = [&](const std::string&) { localAtSend.push_back(door.screen().rowText(1).substr(0, 2)); };
+  door.link.onSend = [&](const std::string&) {
+    localAtSend.push_back(door.screen().rowText(1).substr(0, 2));
+  };
   door.line(10);
   ASSERT_GE(localAtSend.size(), 3u);  // the first cursor, "a", the erase
   EXPECT_EQ(visible(localAtSend[1]), visible("\xDE ")) << "the echo of a";

@@ -181,7 +181,12 @@ TEST(ScreenModel, ChangedRowsAreMarkedUntilCleared) {
       {"a scroll of the text area", [](ScreenModel& s) { s.moveTo(1, 24); s.put('\r'); }, rows(1, 24)},
       {"rows cleared", [](ScreenModel& s) { s.clearRows(20, 30); }, rows(20, 25)},
       {"the cursor moved", [](ScreenModel& s) { s.moveTo(3, 3); }, 0},
-      {"cells read", [](ScreenModel& s) { (void)s.rowText(9); (void)static_cast<const ScreenModel&>(s).at(1, 9); }, 0},
+      {"cells read",
+       [](ScreenModel& s) {
+         (void)s.rowText(9);
+         (void)static_cast<const ScreenModel&>(s).at(1, 9);
+       },
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,8 +1,7 @@
 #include "core/text.h"
 
-#include <charconv>
-
 #include <algorithm>
+#include <charconv>
 #include <limits>
 
 namespace qubix {

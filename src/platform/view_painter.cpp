@@ -119,7 +119,8 @@ const Cell& ViewPainter::cellAt(const ScreenModel& model, int row, int column) c
 
 void ViewPainter::moveTo(std::string& out, int row, int column) {
   Motion& motion = motions_[static_cast<size_t>(row * 7 + column) % motions_.size()];
-  if (motion.row != row || motion.column != column) motion = Motion{row, column, t_.cursorTo(row - 1, column - 1)};
+  if (motion.row != row || motion.column != column)
+    motion = Motion{row, column, t_.cursorTo(row - 1, column - 1)};
   out += motion.text;
   row_ = row;
   column_ = column;

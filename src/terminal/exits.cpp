@@ -1,9 +1,9 @@
 #include "terminal/exits.h"
 
 #include <cmath>
-#include <utility>
 #include <exception>
 #include <ostream>
+#include <utility>
 
 #include "core/text.h"
 #include "terminal/local_ansi.h"

@@ -74,6 +74,8 @@ void waitForInput(Run& run, double deadline) {
   if (line < 0 || (ready & 4u)) run.term.linkMayHaveInput = true;
 }
 
-void waitForTime(Run& run, double deadline) { sleepOn(run, {run.io.signals.wakeFd()}, deadline, Wake::OnTime); }
+void waitForTime(Run& run, double deadline) {
+  sleepOn(run, {run.io.signals.wakeFd()}, deadline, Wake::OnTime);
+}
 
 }  // namespace qubix
