@@ -60,19 +60,11 @@ class LineInput {
  private:
   // Each echo, with its block cursor, goes to the caller before the door
   // shows it on the local screen: what the caller waits for leaves first.
-  // The erase and the cursor are output like any other (an output cut stops
-  // them); the typed character is echoed whatever.
-  bool toCaller() const { return run_.session.linkInUse && !run_.session.localMode(); }
-  bool cut() const { return run_.term.outputCut == OutputCut::Cut; }
-
   void erase() {
     if (text_.empty()) return;
-    if (carrierGone(run_)) hangUp(run_);
-    const std::string shown = " \b\b \b" + kBlockCursor;
-    bool cut = this->cut();
-    if (toCaller() && !cut) queueForCaller(run_, shown);
+    std::optional<std::string> shown = queueText(run_, " \b\b \b" + kBlockCursor);
     sendEcho(run_);
-    if (!cut) displayLocal(run_, shown);
+    if (shown) displayLocal(run_, *shown);
     text_.pop_back();
   }
 
@@ -81,13 +73,13 @@ class LineInput {
     if (carrierGone(run_)) hangUp(run_);
     // Echoed as typed: a colour code takes effect only where the text is shown.
     std::string echo(1, static_cast<char>(ch));
-    bool cut = this->cut();
-    if (toCaller()) queueForCaller(run_, cut ? echo : echo + kBlockCursor);
+    if (run_.session.linkInUse && !run_.session.localMode()) queueForCaller(run_, echo);
+    std::optional<std::string> cursor = queueText(run_, kBlockCursor);
     sendEcho(run_);
     run_.io.console.screen().draw(ch);
     text_ += echo;
     pollingStep(run_);
-    if (!cut) displayLocal(run_, kBlockCursor);
+    if (cursor) displayLocal(run_, *cursor);
   }
 
   Run& run_;

@@ -31,12 +31,16 @@ void setColour(Run& run, int foreground, int background, int quiet) {
   run.term.lastColour = sequence;
 }
 
-void sendText(Run& run, const std::string& text) {
+std::optional<std::string> queueText(Run& run, const std::string& text) {
   if (carrierGone(run)) hangUp(run);
   std::string out = expandColourCodes(text, &run.term.lastColour);
-  if (run.term.outputCut == OutputCut::Cut) return;
+  if (run.term.outputCut == OutputCut::Cut) return std::nullopt;
   if (run.session.linkInUse && !run.session.localMode() && !out.empty()) queueForCaller(run, out);
-  displayLocal(run, out);
+  return out;
+}
+
+void sendText(Run& run, const std::string& text) {
+  if (std::optional<std::string> shown = queueText(run, text)) displayLocal(run, *shown);
 }
 
 void moveCursor(Run& run, int column, int row) {

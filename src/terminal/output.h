@@ -2,6 +2,7 @@
 // Colour-coded output: every byte for the caller goes through sendText, which
 // also hands it to the local display.
 
+#include <optional>
 #include <string>
 
 #include "core/colour_codes.h"
@@ -15,6 +16,10 @@ namespace qubix {
 inline constexpr size_t kOutputBurst = 8192;
 
 void sendText(Run& run, const std::string& text);
+// sendText's first step, for an echo that leaves before the door draws it:
+// expands the colour codes and queues the bytes for the caller; returns them
+// for the local screen, or nothing when the output is cut.
+std::optional<std::string> queueText(Run& run, const std::string& text);
 // Adds bytes for the caller to the buffer (sendText's own way out, also for
 // the line editor's echo and the cursor report).
 void queueForCaller(Run& run, const std::string& bytes);
