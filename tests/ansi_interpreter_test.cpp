@@ -47,5 +47,19 @@ TEST(ColourCodes, ExpansionKeepsTheLastSequenceOnlyWhenThereIsOne) {
   EXPECT_EQ(expandColourCodes("``x"), "\x1b[0;37;40mx");
 }
 
+TEST(ColourCodes, TextAroundTheCodesIsKeptWhole) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {std::string("\xDE\b"), std::string("\xDE\b")},
+      {"no codes at all", "no codes at all"},
+      {"ab`$cd", "ab\x1b[1;33;40mcd"},
+      {"a`1b`2c", "a\x1b[0;34;40mb\x1b[0;32;40mc"},
+  };
+  for (const auto& [text, shown] : cases) {
+    std::string last = "before";
+    EXPECT_EQ(expandColourCodes(text, &last), shown) << text;
+  }
+}
+
 }  // namespace
 }  // namespace qubix

@@ -31,9 +31,13 @@ std::string colourSequence(int foreground, int background) {
 }
 
 std::string expandColourCodes(const std::string& text, std::string* last) {
-  std::string out;
+  // Most texts (an echo, a cursor move) hold no code: they are copied as they
+  // are, and a short one then needs no heap block.
+  size_t first = text.find('`');
+  if (first == std::string::npos) return text;
+  std::string out(text, 0, first);
   out.reserve(text.size() + 16);
-  for (size_t i = 0; i < text.size(); ++i) {
+  for (size_t i = first; i < text.size(); ++i) {
     if (text[i] != '`') {
       out += text[i];
     } else if (i + 1 < text.size()) {
