@@ -58,6 +58,9 @@ TEST(ColourCodes, TextAroundTheCodesIsKeptWhole) {
   for (const auto& [text, shown] : cases) {
     std::string last = "before";
     EXPECT_EQ(expandColourCodes(text, &last), shown) << text;
+    if (text.find('`') == std::string::npos) {
+      EXPECT_EQ(last, "before") << text;
+    }
   }
 }
 
