@@ -168,44 +168,49 @@ TEST(EditLineEcho, EachEchoLeavesInOneSendAtOnce) {
   EXPECT_EQ(door.link.sends[5], 3u);
 }
 
-// After an echo the door sleeps a moment before it paints the sysop's view
-// (the echo's way to the caller goes first); a key in that moment ends the
-// sleep, and the next wait paints the view before it sleeps, so keys that
-// keep coming still see the view painted.
-TEST(EditLineEcho, TheViewIsPaintedAMomentAfterTheEcho) {
+// Right after an echo the door sleeps a moment, before it draws the key on
+// the local screen or paints the sysop's view (the echo's way to the caller
+// goes first); a key that comes in that moment waits it out, and every long
+// sleep is preceded by a painted view.
+TEST(EditLineEcho, AfterAnEchoTheDoorSleepsAMomentBeforeItDrawsOrPaints) {
   Door door;
   door.give({caller("a", 1), caller("b", 1.0004), caller("c", 3), caller("\r", 5)});
   struct Wait {
     double at;
-    int refreshes;  // views painted by the time the wait began
+    int refreshes;    // views painted by the time the wait began
+    std::string row;  // the start of the local line then
   };
   std::vector<Wait> waits;
-  door.clock.beforeWait = [&] { waits.push_back({door.clock.now, door.console.refreshes}); };
+  door.clock.beforeWait = [&] {
+    waits.push_back({door.clock.now, door.console.refreshes, door.screen().rowText(1).substr(0, 4)});
+  };
   door.line(10);
   ASSERT_EQ(waits.size(), door.clock.deadlines.size());
   struct Expected {
     double at, deadline;
     bool painted;  // the view was painted just before this wait
+    std::string row;
   };
   // The long sleeps end at the idle limit, counted from the last key's whole
   // second.
   const Expected expected[] = {
-      {1, 1.001, false},           // after "a": the short sleep
-      {1.0004, 121.001, true},     // "b" ended it: painted, then the long sleep
-      {3, 3.001, false},           // after "c"
-      {3.001, 123.001, true},      // nothing came: painted, then the long sleep
+      {1, 1.001, false, "\xDE   "},      // after the echo of "a": the short sleep
+      {1.001, 121.001, true, "ab\xDE "},   // "b" waited it out; both drawn, painted
+      {3, 3.001, false, "ab\xDE "},        // after the echo of "c"
+      {3.001, 123.001, true, "abc\xDE"},
   };
   size_t first = 0;
   while (first < waits.size() && waits[first].at < 1) ++first;
   ASSERT_GE(first, 1u) << "the wait for the first key";
-  ASSERT_GE(waits.size(), first + 4);
-  for (size_t i = 0; i < 4; ++i) {
+  ASSERT_GE(waits.size(), first + std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
     const Expected& e = expected[i];
     SCOPED_TRACE(testing::Message() << "wait at " << e.at);
     const Wait& w = waits[first + i];
     EXPECT_NEAR(w.at, e.at, 1e-9);
     EXPECT_NEAR(door.clock.deadlines[first + i], e.deadline, 1e-9);
     EXPECT_EQ(w.refreshes > waits[first + i - 1].refreshes, e.painted);
+    EXPECT_EQ(visible(w.row), visible(e.row));
   }
 }
 

@@ -93,6 +93,24 @@ TEST(SerialLink, ReadByteGivesZeroWhenNothingWaits) {
   EXPECT_EQ(link.readByte(), 0);
 }
 
+// What the link has read from the line and not yet given out is known
+// without a further read; what is still in the line is not counted.
+TEST(SerialLink, BufferedInputIsWhatWasReadAndNotYetTaken) {
+  Pty pty;
+  SerialLink link;
+  LinkSettings s = onDevice(pty.path());
+  ASSERT_TRUE(link.openLink(s));
+  pty.type("ab");
+  std::this_thread::sleep_for(50ms);  // both bytes are in the line
+  EXPECT_FALSE(link.inputBuffered()) << "not read yet";
+  ASSERT_TRUE(link.dataWaiting());
+  EXPECT_TRUE(link.inputBuffered());
+  EXPECT_EQ(link.readByte(), 'a');
+  EXPECT_TRUE(link.inputBuffered()) << "b came with a";
+  EXPECT_EQ(link.readByte(), 'b');
+  EXPECT_FALSE(link.inputBuffered());
+}
+
 struct FlowCase {
   int code;
   int fossil;

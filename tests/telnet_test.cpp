@@ -231,6 +231,21 @@ TEST(TelnetLink, FiltersTheCallersBytesAsTheyArrive) {
   EXPECT_EQ(visible(d.link.takeSent()), visible(bytes({IAC, WONT, NAWS})));
 }
 
+// A filtered byte not yet read counts as input at hand, though the line
+// holds nothing more; a telnet command alone does not.
+TEST(TelnetLink, FilteredBytesNotYetReadAreBufferedInput) {
+  TelnetDoor d;
+  d.link.receive("a");
+  ASSERT_TRUE(d.telnet.dataWaiting());
+  EXPECT_EQ(d.link.pending(), 0u);
+  EXPECT_TRUE(d.telnet.inputBuffered());
+  EXPECT_EQ(d.telnet.readByte(), 'a');
+  EXPECT_FALSE(d.telnet.inputBuffered());
+  d.link.receive(bytes({IAC, NOP}));
+  EXPECT_FALSE(d.telnet.dataWaiting());
+  EXPECT_FALSE(d.telnet.inputBuffered());
+}
+
 TEST(TelnetLink, SendsEvery255Doubled) {
   TelnetDoor d;
   d.telnet.sendString(bytes({'x', 255, 'y'}));

@@ -39,6 +39,22 @@ struct Line {
   }
 };
 
+// A character decoded and not yet read counts as input at hand, though the
+// line holds nothing more; half a character does not.
+TEST(Utf8Link, ADecodedCharacterNotYetReadIsBufferedInput) {
+  Line line;
+  line.open(true);
+  line.fake.receive("\xC3\xA9");
+  ASSERT_TRUE(line.link.dataWaiting());
+  EXPECT_EQ(line.fake.pending(), 0u);
+  EXPECT_TRUE(line.link.inputBuffered());
+  EXPECT_EQ(line.link.readByte(), 0x82);
+  EXPECT_FALSE(line.link.inputBuffered());
+  line.fake.receive("\xC3");
+  EXPECT_FALSE(line.link.dataWaiting());
+  EXPECT_FALSE(line.link.inputBuffered());
+}
+
 TEST(Utf8Link, ACodePage437LineIsLeftAlone) {
   Line line;
   line.open(false);

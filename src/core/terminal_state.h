@@ -29,10 +29,6 @@ struct TerminalState : AnsiState {
   // nothing lowers it, so that a wait woken by one side reads only that side.
   bool consoleMayHaveInput = true;
   bool linkMayHaveInput = true;
-  // An echo went to the caller since the last wait (see sendEcho), and the
-  // last wait was the short one after an echo, with the view not painted.
-  bool echoSent = false;
-  bool viewHeldForEcho = false;
 };
 
 }  // namespace qubix

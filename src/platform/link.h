@@ -39,6 +39,9 @@ class Link {
   virtual void purgeInput() = 0;
   virtual bool dataWaiting() = 0;
   virtual std::uint8_t readByte() = 0;  // 0 when none
+  // Input read from the line already and not yet taken: what dataWaiting()
+  // would find without asking the line.
+  virtual bool inputBuffered() const { return false; }
   // One send: the bytes go to the line in as few writes as it takes.
   virtual void sendString(const std::string& bytes) = 0;
   // Asks the line whether the carrier is lost (hang-up or error on the
@@ -72,6 +75,7 @@ class LinkOver : public Link {
   void purgeInput() override { line_.purgeInput(); }
   bool dataWaiting() override { return line_.dataWaiting(); }
   std::uint8_t readByte() override { return line_.readByte(); }
+  bool inputBuffered() const override { return line_.inputBuffered(); }
   void sendString(const std::string& bytes) override { line_.sendString(bytes); }
   bool carrierLost() override { return line_.carrierLost(); }
   bool carrierKnownLost() override { return line_.carrierKnownLost(); }

@@ -30,6 +30,7 @@ class SerialLink : public Link {
   void closeLink() override;
   void purgeInput() override;
   bool dataWaiting() override;
+  bool inputBuffered() const override { return buffered() > 0; }
   std::uint8_t readByte() override;
   void sendString(const std::string& bytes) override;
   // Polls the descriptors for a hang-up and reads the carrier-detect line.

@@ -25,7 +25,7 @@ void pollingStep(Run& run) {
 
 namespace {
 
-// How long the door sleeps after an echo before it paints the sysop's view.
+// How long the door sleeps after an echo before it goes on.
 constexpr double kEchoPause = 0.001;
 
 enum class Wake { OnInput, OnInputAndLine, OnTime };
@@ -34,28 +34,9 @@ enum class Wake { OnInput, OnInputAndLine, OnTime };
 // sysop's view is brought up to date, and the line is asked once about the
 // carrier (the loops' own checks read what it found) unless a hang-up wakes
 // this very wait.
-//
-// After an echo a wait for input first sleeps a moment with the view
-// unpainted: the kernel's terminal worker that carries the echo to the
-// caller runs on this processor once the door sleeps, and painting the view
-// would keep it waiting. The short sleep ends at any input like the long
-// one; the view is painted at the next wait at the latest, so a flood of
-// keys cannot starve it. A timed pause keeps typed keys for later, and does
-// not pause so.
 unsigned sleepOn(Run& run, std::initializer_list<int> fds, double deadline, Wake wake) {
   if (run.session.tick != TickState::Off) deadline = std::min(deadline, run.session.nextTick);
   flushOutput(run);
-  bool echoed = run.term.echoSent;
-  run.term.echoSent = false;
-  if (echoed && wake != Wake::OnTime && !run.term.viewHeldForEcho) {
-    double pauseEnd = run.io.clock.monotonic() + kEchoPause;
-    if (pauseEnd < deadline) {
-      run.term.viewHeldForEcho = true;
-      unsigned ready = run.io.clock.waitUntil(fds, pauseEnd);
-      if (ready != 0) return ready;
-    }
-  }
-  run.term.viewHeldForEcho = false;
   run.io.console.refresh();
   if (run.session.linkInUse && !(wake == Wake::OnInputAndLine && run.io.link.hangUpWakesInputWait()))
     run.io.link.carrierLost();
@@ -72,6 +53,23 @@ void waitForInput(Run& run, double deadline) {
   // A side is read again once the wait says it has input (or cannot say).
   if (console < 0 || (ready & 1u)) run.term.consoleMayHaveInput = true;
   if (line < 0 || (ready & 4u)) run.term.linkMayHaveInput = true;
+}
+
+// The echo's way to the caller runs through the kernel's terminal worker and
+// then wakes the caller's side; whatever the door does meanwhile keeps them
+// waiting, and so does any read or sleep on the line itself (measured: a
+// poll or a read of the line right after the echo cost as much as all the
+// door's drawing). So the door sleeps at once, watching nothing, and draws
+// the key and paints the view after. Input already read skips the moment,
+// so keys that come together or in a flood are not slowed; a key that comes
+// during it, or a signal, waits it out and is looked for right after.
+void pauseAfterEcho(Run& run) {
+  if (run.term.consoleMayHaveInput || run.term.heldModemByte ||
+      (run.session.linkInUse && run.io.link.inputBuffered()))
+    return;
+  run.io.clock.waitUntil({}, run.io.clock.monotonic() + kEchoPause);
+  run.term.consoleMayHaveInput = true;
+  run.term.linkMayHaveInput = true;
 }
 
 void waitForTime(Run& run, double deadline) {

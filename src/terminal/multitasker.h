@@ -16,5 +16,8 @@ void waitForInput(Run& run, double deadline);
 // The same sleep for a pause that leaves typed keys pending: only a signal,
 // the next tick or the deadline wakes it.
 void waitForTime(Run& run, double deadline);
+// A moment's sleep right after an echo has been handed to the line, unless
+// more input is waiting; nothing is flushed or painted first.
+void pauseAfterEcho(Run& run);
 
 }  // namespace qubix

@@ -2,6 +2,7 @@
 
 #include "terminal/exits.h"
 #include "terminal/local_ansi.h"
+#include "terminal/multitasker.h"
 
 namespace qubix {
 
@@ -21,7 +22,7 @@ void flushOutput(Run& run) {
 void sendEcho(Run& run) {
   if (run.term.callerOutput.empty()) return;
   flushOutput(run);
-  run.term.echoSent = true;
+  pauseAfterEcho(run);
 }
 
 void setColour(Run& run, int foreground, int background, int quiet) {

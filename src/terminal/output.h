@@ -25,8 +25,9 @@ std::optional<std::string> queueText(Run& run, const std::string& text);
 void queueForCaller(Run& run, const std::string& bytes);
 // Hands the buffer to the link in one send.
 void flushOutput(Run& run);
-// Hands the buffer to the link at once: the echo of a typed key. The next
-// wait lets the echo reach the caller before the sysop's view is painted.
+// Hands the buffer to the link at once, the echo of a typed key, and sleeps
+// a moment (pauseAfterEcho) so that it reaches the caller before the door
+// draws the key and paints the sysop's view.
 void sendEcho(Run& run);
 void setColour(Run& run, int foreground, int background, int quiet = 0);
 void moveCursor(Run& run, int column, int row);

@@ -23,6 +23,7 @@ class TelnetLink : public LinkOver {
   // cut by the purge does not swallow the keys after it.
   void purgeInput() override;
   bool dataWaiting() override;
+  bool inputBuffered() const override { return dataHead_ < data_.size() || line_.inputBuffered(); }
   std::uint8_t readByte() override;
   void sendString(const std::string& bytes) override;
   void setAbortMode(int mode) override;

@@ -20,6 +20,9 @@ class Utf8Link : public LinkOver {
   void closeLink() override;
   void purgeInput() override;
   bool dataWaiting() override;
+  bool inputBuffered() const override {
+    return decodedHead_ < decoded_.size() || line_.inputBuffered();
+  }
   std::uint8_t readByte() override;
   void sendString(const std::string& bytes) override;
 

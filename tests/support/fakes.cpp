@@ -4,13 +4,14 @@
 
 namespace qubix::test {
 
-unsigned FakeClock::waitUntil(std::initializer_list<int>, double deadline) {
+unsigned FakeClock::waitUntil(std::initializer_list<int> fds, double deadline) {
   if (beforeWait) beforeWait();
   ++waits;
   deadlines.push_back(deadline);
   double target = deadline;
+  // A sleep that watches no descriptor is not ended by input.
   auto next = events_.upper_bound(now);
-  if (next != events_.end() && *next < target) target = *next;
+  if (fds.size() > 0 && next != events_.end() && *next < target) target = *next;
   if (target > now) {
     now = target;
     idleWaits_ = 0;
@@ -66,9 +67,9 @@ void FakeLink::purgeInput() {
   while (!bytes_.empty() && bytes_.front().first <= clock_.now) bytes_.pop_front();
 }
 
-bool FakeLink::dataWaiting() {
-  return !bytes_.empty() && bytes_.front().first <= clock_.now;
-}
+bool FakeLink::dataWaiting() { return inputBuffered(); }
+
+bool FakeLink::inputBuffered() const { return !bytes_.empty() && bytes_.front().first <= clock_.now; }
 
 std::uint8_t FakeLink::readByte() {
   if (!dataWaiting()) return 0;

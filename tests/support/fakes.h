@@ -108,6 +108,8 @@ class FakeLink : public Link {
   void closeLink() override;
   void purgeInput() override;
   bool dataWaiting() override;
+  // The fake keeps no buffer apart from the line: what has come is there.
+  bool inputBuffered() const override;
   std::uint8_t readByte() override;
   void sendString(const std::string& bytes) override;
   bool carrierLost() override;
