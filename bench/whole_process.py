@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Figures of the real door process, each printed beside its goal.
 
-    whole_process.py BUILD_DIR [--idle-seconds N] [--keys N]
+    whole_process.py BUILD_DIR [--idle-seconds N] [--keys N] [--processes N]
 
 The door runs as a BBS starts it: in a door folder of its own, node 1, the
 caller on a pseudo-terminal named on line 7 of the node configuration, the
@@ -18,7 +18,8 @@ sysop's local view on a second pseudo-terminal. Measured:
   and for a board draw (strace), with the writes to the caller's line;
 - key-to-echo latency at the line editor (the wall's message prompt), median
   and 99th percentile, beside the echo of a bare pseudo-terminal and of a C
-  process that only echoes, measured in the same run, key by key in turn;
+  process that only echoes, measured in the same run, key by key in turn,
+  over three doors and three echo-only processes;
 - `qubix-rooms check` on the default zone set.
 """
 
@@ -336,7 +337,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
     parser.add_argument("--idle-seconds", type=float, default=60.0)
-    parser.add_argument("--keys", type=int, default=1000)
+    parser.add_argument("--keys", type=int, default=600)
+    parser.add_argument("--processes", type=int, default=3)
     parser.add_argument("--starts", type=int, default=5)
     args = parser.parse_args()
     build = os.path.abspath(args.build)
@@ -388,18 +390,25 @@ def main():
     finally:
         door.close()
 
-    door = Door(build)
-    floor_master, floor_slave = pty.openpty()
-    tty.setraw(floor_master)
-    floor = subprocess.Popen([os.path.join(build, "qubix-bench-floor"), "echo",
-                              os.ttyname(floor_slave)])
-    os.close(floor_slave)
+    # Key-to-echo at the wall's message prompt. A process answers sooner or
+    # later by up to 0.02 ms from one start to the next (where the scheduler
+    # places it and its terminal's worker), so several doors and several
+    # echo-only processes are measured, each key by key in turn, and each
+    # figure is the median over all their keys.
+    doors, floors = [], []
     try:
-        door.to_main_menu()
-        # Key-to-echo at the wall's message prompt.
-        door.key(b"W", 0.5)
-        door.key(b"A", 0.5)
-        drain([door.caller, door.sysop])
+        for _ in range(args.processes):
+            door = Door(build)
+            doors.append(door)
+            door.to_main_menu()
+            door.key(b"W", 0.5)
+            door.key(b"A", 0.5)
+            drain([door.caller, door.sysop])
+            master, slave = pty.openpty()
+            tty.setraw(master)
+            floors.append((master, subprocess.Popen([os.path.join(build, "qubix-bench-floor"),
+                                                     "echo", os.ttyname(slave)])))
+            os.close(slave)
         bare_master, bare_slave = pty.openpty()
         attrs = termios.tcgetattr(bare_slave)
         # Byte by byte, and the line discipline echoes what the master writes.
@@ -408,39 +417,45 @@ def main():
         termios.tcsetattr(bare_slave, termios.TCSANOW, attrs)
         door_times, bare_times, floor_times = [], [], []
 
-        def bare_echo():
+        def bare_echo(i):
             t, _ = echo_time(bare_master, bare_master, b"k")
             drain([bare_master], 0.0)
             os.read(bare_slave, 64)  # the slave side's copy, so its buffer stays empty
             return t
 
-        def floor_echo():
-            t, _ = echo_time(floor_master, floor_master, b"k")
-            drain([floor_master], 0.0)
-            return t
+        def floor_echo(master):
+            def measure(i):
+                t, _ = echo_time(master, master, b"k")
+                drain([master], 0.0)
+                return t
+            return measure
 
-        def door_echo(i):
-            t, _ = echo_time(door.caller, door.caller, b"x" if i % 2 == 0 else b"\b")
-            # The sysop's view is read as a terminal would, or the door would
-            # block writing it.
-            drain([door.caller, door.sysop], 0.005)
-            return t
+        def door_echo(door):
+            def measure(i):
+                t, _ = echo_time(door.caller, door.caller, b"x" if i % 2 == 0 else b"\b")
+                # The sysop's view is read as a terminal would, or the door
+                # would block writing it.
+                drain([door.caller, door.sysop], 0.005)
+                return t
+            return measure
 
         # How fast a process answers depends on how long the processors have
         # been idle before (a processor that has just been busy wakes sooner),
-        # so each of the three is measured after the same quiet pause, and
-        # the three take turns at going first.
-        measures = [(bare_times, lambda i: bare_echo()), (floor_times, lambda i: floor_echo()),
-                    (door_times, door_echo)]
+        # so each is measured after the same quiet pause, and they take turns
+        # at going first.
+        measures = [(bare_times, bare_echo)]
+        measures += [(floor_times, floor_echo(master)) for master, _ in floors]
+        measures += [(door_times, door_echo(door)) for door in doors]
         for i in range(args.keys):
-            for k in range(3):
-                times, measure = measures[(i + k) % 3]
+            for k in range(len(measures)):
+                times, measure = measures[(i + k) % len(measures)]
                 time.sleep(0.005)
                 times.append(measure(i))
         os.close(bare_master)
         os.close(bare_slave)
-        door.key(b"\r", 0.3)  # an empty message: nothing is written
-        door.key(b"Q", 0.3)
+        for door in doors:
+            door.key(b"\r", 0.3)  # an empty message: nothing is written
+            door.key(b"Q", 0.3)
         for label, p in (("median", 50), ("99th percentile", 99)):
             d = percentile(door_times, p) * 1000
             b = percentile(bare_times, p) * 1000
@@ -454,11 +469,14 @@ def main():
                                       "within 0.02 ms of it", d - e <= 0.02))
             else:
                 print("  for comparison, the echo-only process's %s: %.3f ms" % (label, e))
+        print("  %d doors and %d echo-only processes, %d keys each" % (len(doors), len(floors), args.keys))
     finally:
-        door.close()
-        floor.kill()
-        floor.wait()
-        os.close(floor_master)
+        for door in doors:
+            door.close()
+        for master, floor in floors:
+            floor.kill()
+            floor.wait()
+            os.close(master)
 
     # The room tool's check of the default zone set.
     times = []
