@@ -28,17 +28,15 @@ namespace {
 // How long the door sleeps after an echo before it goes on.
 constexpr double kEchoPause = 0.001;
 
-enum class Wake { OnInput, OnInputAndLine, OnTime };
-
 // Every wait comes here: what the caller is to see goes out first, then the
 // sysop's view is brought up to date, and the line is asked once about the
 // carrier (the loops' own checks read what it found) unless a hang-up wakes
-// this very wait.
-unsigned sleepOn(Run& run, std::initializer_list<int> fds, double deadline, Wake wake) {
+// this very wait, one that watches the line.
+unsigned sleepOn(Run& run, std::initializer_list<int> fds, double deadline, bool watchesLine) {
   if (run.session.tick != TickState::Off) deadline = std::min(deadline, run.session.nextTick);
   flushOutput(run);
   run.io.console.refresh();
-  if (run.session.linkInUse && !(wake == Wake::OnInputAndLine && run.io.link.hangUpWakesInputWait()))
+  if (run.session.linkInUse && !(watchesLine && run.io.link.hangUpWakesInputWait()))
     run.io.link.carrierLost();
   return run.io.clock.waitUntil(fds, deadline);
 }
@@ -48,8 +46,7 @@ unsigned sleepOn(Run& run, std::initializer_list<int> fds, double deadline, Wake
 void waitForInput(Run& run, double deadline) {
   int console = run.io.console.inputFd();
   int line = run.session.linkInUse ? run.io.link.inputFd() : -1;
-  unsigned ready = sleepOn(run, {console, run.io.signals.wakeFd(), line}, deadline,
-                           line >= 0 ? Wake::OnInputAndLine : Wake::OnInput);
+  unsigned ready = sleepOn(run, {console, run.io.signals.wakeFd(), line}, deadline, line >= 0);
   // A side is read again once the wait says it has input (or cannot say).
   if (console < 0 || (ready & 1u)) run.term.consoleMayHaveInput = true;
   if (line < 0 || (ready & 4u)) run.term.linkMayHaveInput = true;
@@ -73,7 +70,7 @@ void pauseAfterEcho(Run& run) {
 }
 
 void waitForTime(Run& run, double deadline) {
-  sleepOn(run, {run.io.signals.wakeFd()}, deadline, Wake::OnTime);
+  sleepOn(run, {run.io.signals.wakeFd()}, deadline, false);
 }
 
 }  // namespace qubix
