@@ -1,6 +1,8 @@
 // Reference processes for the whole-process figures, the least a process
 // can do for the same service on this machine:
 //   floor echo DEVICE   echoes every byte read from a terminal device
+//   floor echo-short DEVICE  the same, with the short time slices the door
+//                       asks for
 //   floor tick SECONDS  wakes once a second and does nothing else
 //   floor view SECONDS  wakes once a second and writes a clock's few bytes
 //                       to standard output (a view of a ticking clock)
@@ -12,8 +14,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/scheduling.h"
+
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "echo") == 0) {
+  bool shortSlices = argc == 3 && std::strcmp(argv[1], "echo-short") == 0;
+  if (shortSlices) qubix::askForShortTimeSlices();
+  if (argc == 3 && (shortSlices || std::strcmp(argv[1], "echo") == 0)) {
     int fd = ::open(argv[2], O_RDWR | O_NOCTTY);
     if (fd < 0) return 1;
     termios modes{};

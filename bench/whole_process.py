@@ -19,7 +19,8 @@ sysop's local view on a second pseudo-terminal. Measured:
 - key-to-echo latency at the line editor (the wall's message prompt), median
   and 99th percentile, beside the echo of a bare pseudo-terminal and of a C
   process that only echoes, measured in the same run, key by key in turn,
-  over three doors and three echo-only processes;
+  over three doors and three echo-only processes (and, for comparison,
+  three echo-only processes with the short time slices the door asks for);
 - `qubix-rooms check` on the default zone set.
 """
 
@@ -395,7 +396,7 @@ def main():
     # places it and its terminal's worker), so several doors and several
     # echo-only processes are measured, each key by key in turn, and each
     # figure is the median over all their keys.
-    doors, floors = [], []
+    doors, floors, short_floors = [], [], []
     try:
         for _ in range(args.processes):
             door = Door(build)
@@ -404,18 +405,19 @@ def main():
             door.key(b"W", 0.5)
             door.key(b"A", 0.5)
             drain([door.caller, door.sysop])
-            master, slave = pty.openpty()
-            tty.setraw(master)
-            floors.append((master, subprocess.Popen([os.path.join(build, "qubix-bench-floor"),
-                                                     "echo", os.ttyname(slave)])))
-            os.close(slave)
+            for kind, group in (("echo", floors), ("echo-short", short_floors)):
+                master, slave = pty.openpty()
+                tty.setraw(master)
+                group.append((master, subprocess.Popen([os.path.join(build, "qubix-bench-floor"),
+                                                        kind, os.ttyname(slave)])))
+                os.close(slave)
         bare_master, bare_slave = pty.openpty()
         attrs = termios.tcgetattr(bare_slave)
         # Byte by byte, and the line discipline echoes what the master writes.
         attrs[3] = (attrs[3] & ~termios.ICANON) | termios.ECHO
         attrs[6][termios.VMIN], attrs[6][termios.VTIME] = 1, 0
         termios.tcsetattr(bare_slave, termios.TCSANOW, attrs)
-        door_times, bare_times, floor_times = [], [], []
+        door_times, bare_times, floor_times, short_times = [], [], [], []
 
         def bare_echo(i):
             t, _ = echo_time(bare_master, bare_master, b"k")
@@ -445,6 +447,7 @@ def main():
         # at going first.
         measures = [(bare_times, bare_echo)]
         measures += [(floor_times, floor_echo(master)) for master, _ in floors]
+        measures += [(short_times, floor_echo(master)) for master, _ in short_floors]
         measures += [(door_times, door_echo(door)) for door in doors]
         for i in range(args.keys):
             for k in range(len(measures)):
@@ -467,13 +470,16 @@ def main():
                 results.append(report("key-to-echo median (echo-only process)",
                                       "%.3f ms (%.3f ms)" % (d, e),
                                       "within 0.02 ms of it", d - e <= 0.02))
+                print("  for comparison, an echo-only process with the door's short time slices: %.3f ms"
+                      % (percentile(short_times, p) * 1000))
             else:
                 print("  for comparison, the echo-only process's %s: %.3f ms" % (label, e))
-        print("  %d doors and %d echo-only processes, %d keys each" % (len(doors), len(floors), args.keys))
+        print("  %d doors and %d echo-only processes of each kind, %d keys each"
+              % (len(doors), len(floors), args.keys))
     finally:
         for door in doors:
             door.close()
-        for master, floor in floors:
+        for master, floor in floors + short_floors:
             floor.kill()
             floor.wait()
             os.close(master)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dir_files.h"
+#include "platform/scheduling.h"
 #include "platform/serial_link.h"
 #include "platform/system_clock.h"
 #include "platform/system_signals.h"
@@ -39,6 +40,9 @@ int main(int argc, char** argv) {
   using namespace qubix;
   // A failed write to a closed connection is a lost carrier, not a death.
   ::signal(SIGPIPE, SIG_IGN);
+  // Each key is answered in a few microseconds of work: short slices let the
+  // scheduler run the door at once and leave it be until it sleeps again.
+  askForShortTimeSlices();
 
   // The signal handlers come first: the terminal view leaves signals that
   // already have a handler alone.

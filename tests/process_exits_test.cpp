@@ -15,7 +15,9 @@
 #include <sstream>
 
 #include "platform/dir_files.h"
+#include "platform/scheduling.h"
 #include "platform_pty.h"
+#include "support/scheduling_probe.h"
 #include "support/test_door.h"
 
 namespace qubix {
@@ -378,6 +380,22 @@ TEST_F(ProcessExits, LostCarrierEndsTheRunWithinASecond) {
   EXPECT_EQ(end.status, 0);
   EXPECT_LT(end.at - hungUp, 1.0) << "the door lingered after the caller hung up";
   expectTerminalGivenBack();
+}
+
+// The door asks for short time slices before anything else, so that it
+// answers each key at once.
+TEST_F(ProcessExits, RunsWithShortTimeSlices) {
+  if (!test::kernelKeepsCustomSlices()) GTEST_SKIP() << "this kernel keeps no custom slices";
+  addScreens();
+  Pty caller;
+  writeRemoteNode(dir, caller.path());
+  caller.startDrain();
+  DoorProcess door(dir.path(), {"N1"}, sysop.slave());
+  ASSERT_TRUE(caller.drainedContains("Press any key", 10000)) << test::visible(caller.drained());
+  EXPECT_EQ(test::sliceOf(door.pid()), static_cast<long>(kShortSliceNs));
+  caller.closeMaster();
+  Ending end = door.wait(10);
+  EXPECT_TRUE(end.exited);
 }
 
 TEST_F(ProcessExits, CallerOnStandardIoSeesNothingOfTheConsole) {
