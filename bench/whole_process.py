@@ -13,7 +13,8 @@ sysop's local view on a second pseudo-terminal. Measured:
   it uses (/proc/<pid>/schedstat where the kernel keeps it, else
   /proc/<pid>/stat), with the sysop's view and without a local terminal,
   beside a process that only wakes once a second and one that also writes a
-  clock to a terminal, all four over the same seconds;
+  clock to a terminal, all four over the same seconds, three processes of
+  each kind;
 - the system calls from reading a key to the next sleep for the play screen
   and for a board draw (strace), with the writes to the caller's line;
 - key-to-echo latency at the line editor (the wall's message prompt), median
@@ -182,27 +183,32 @@ def process_counters(pid):
     return ticks, switches["voluntary_ctxt_switches"], switches["nonvoluntary_ctxt_switches"], runtime_ns
 
 
-def idle_side_by_side(build, seconds):
+def idle_side_by_side(build, seconds, processes):
     """Idle figures of the door with the sysop's view and without a local
     terminal, of a process that only wakes once a second and of one that also
-    writes a clock to a terminal each time, all measured over the same
-    seconds, so that the load of the machine weighs on all alike."""
+    writes a clock to a terminal, all measured over the same seconds, so that
+    the load of the machine weighs on all alike. Processes of one build differ
+    by half their cost from one start to the next (where the scheduler places
+    them), so there are several of each kind, and each figure is the mean of
+    its kind."""
     floor = os.path.join(build, "qubix-bench-floor")
-    doors = [("view", Door(build, True)), ("none", Door(build, False))]
-    view_master, view_slave = pty.openpty()
-    procs = []
+    kinds = ["door, view", "door, no local terminal", "wakes once a second", "wakes and writes a clock"]
+    doors = [(kinds[0], Door(build, True)) for _ in range(processes)]
+    doors += [(kinds[1], Door(build, False)) for _ in range(processes)]
+    procs, masters = [], []
     try:
         for _, door in doors:
             door.to_main_menu()
         length = str(int(seconds) + 5)
-        procs = [subprocess.Popen([floor, "tick", length]),
-                 subprocess.Popen([floor, "view", length], stdout=view_slave)]
-        os.close(view_slave)
-        view_slave = -1
+        for _ in range(processes):
+            procs.append((kinds[2], subprocess.Popen([floor, "tick", length])))
+            master, slave = pty.openpty()
+            masters.append(master)
+            procs.append((kinds[3], subprocess.Popen([floor, "view", length], stdout=slave)))
+            os.close(slave)
         time.sleep(1.0)
-        pids = [("door, view", doors[0][1].proc.pid), ("door, no local terminal", doors[1][1].proc.pid),
-                ("wakes once a second", procs[0].pid), ("wakes and writes a clock", procs[1].pid)]
-        fds = [view_master] + [fd for _, d in doors for fd in (d.caller, d.sysop)]
+        pids = [(kind, door.proc.pid) for kind, door in doors] + [(kind, p.pid) for kind, p in procs]
+        fds = masters + [fd for _, d in doors for fd in (d.caller, d.sysop)]
         # In rounds of about ten seconds: the load of a shared machine comes
         # and goes, and the median of the rounds is steadier than one long
         # window.
@@ -221,33 +227,36 @@ def idle_side_by_side(build, seconds):
             samples.append([process_counters(pid) for _, pid in pids])
             times.append(time.monotonic())
     finally:
-        for p in procs:
+        for _, p in procs:
             p.kill()
             p.wait()
         for _, door in doors:
             door.close()
-        os.close(view_master)
-        if view_slave >= 0:
-            os.close(view_slave)
+        for master in masters:
+            os.close(master)
 
     def share(b, a, elapsed):
         if a[3] is not None:
             return (a[3] - b[3]) / 1e9 / elapsed * 100
         return (a[0] - b[0]) / CLOCK_TICK / elapsed * 100
 
+    def kind_share(kind, r):
+        """The mean share of one core of a kind's processes in round r."""
+        return statistics.mean(share(samples[r][i], samples[r + 1][i], times[r + 1] - times[r])
+                               for i, (k, _) in enumerate(pids) if k == kind)
+
     figures = {}
     elapsed = times[-1] - times[0]
-    for i, (name, _) in enumerate(pids):
-        b, a = samples[0][i], samples[-1][i]
-        wakeups = (a[1] - b[1] + a[2] - b[2]) / elapsed
-        cpu = statistics.median(share(samples[r][i], samples[r + 1][i], times[r + 1] - times[r])
-                                for r in range(len(times) - 1))
-        figures[name] = (wakeups, a[1] - b[1], a[2] - b[2], cpu)
+    for kind in kinds:
+        members = [i for i, (k, _) in enumerate(pids) if k == kind]
+        vol = sum(samples[-1][i][1] - samples[0][i][1] for i in members) / len(members)
+        invol = sum(samples[-1][i][2] - samples[0][i][2] for i in members) / len(members)
+        cpu = statistics.median(kind_share(kind, r) for r in range(len(times) - 1))
+        figures[kind] = ((vol + invol) / elapsed, vol, invol, cpu)
     ratios = []
     for r in range(len(times) - 1):
-        t = share(samples[r][2], samples[r + 1][2], times[r + 1] - times[r])
-        v = share(samples[r][0], samples[r + 1][0], times[r + 1] - times[r])
-        ratios.append(v / t if t > 0 else float("inf"))
+        t = kind_share(kinds[2], r)
+        ratios.append(kind_share(kinds[0], r) / t if t > 0 else float("inf"))
     figures["ratio"] = statistics.median(ratios)
     return figures
 
@@ -361,12 +370,12 @@ def main():
     # bytes, so the doors are left alone. The door with the sysop's view, the
     # door without a local terminal and the two reference processes are
     # measured over the same seconds.
-    idle = idle_side_by_side(build, args.idle_seconds)
+    idle = idle_side_by_side(build, args.idle_seconds, args.processes)
     wakeups, vol, invol, cpu = idle["door, view"]
     tick = idle["wakes once a second"][3]
     ratio = idle["ratio"]
     results.append(report("idle at main menu: wakeups a second",
-                          "%.2f (%d vol, %d invol)" % (wakeups, vol, invol), "<= 2", wakeups <= 2))
+                          "%.2f (%.0f vol, %.0f invol)" % (wakeups, vol, invol), "<= 2", wakeups <= 2))
     results.append(report("idle at main menu: share of one core",
                           "%.4f %% (schedstat)" % cpu, "< 0.02 %", cpu < 0.02))
     results.append(report("idle with the view / a once-a-second process",
@@ -375,6 +384,7 @@ def main():
         w, _, _, c = idle[name]
         print("  for comparison, %-26s %.2f wakeups a second, %.4f %% of a core (%.2f x)"
               % (name + ":", w, c, c / tick if tick else float("inf")))
+    print("  %d processes of each kind, the mean of each kind" % args.processes)
 
     # System calls from reading a key to the next sleep: the play screen
     # (room 1 picked in the room chooser) and a board draw (a shift of zone A).
