@@ -193,19 +193,24 @@ def idle_side_by_side(build, seconds, processes):
     its kind."""
     floor = os.path.join(build, "qubix-bench-floor")
     kinds = ["door, view", "door, no local terminal", "wakes once a second", "wakes and writes a clock"]
-    doors = [(kinds[0], Door(build, True)) for _ in range(processes)]
-    doors += [(kinds[1], Door(build, False)) for _ in range(processes)]
-    procs, masters = [], []
+    doors, procs, masters = [], [], []
     try:
-        for _, door in doors:
-            door.to_main_menu()
-        length = str(int(seconds) + 5)
-        for _ in range(processes):
-            procs.append((kinds[2], subprocess.Popen([floor, "tick", length])))
-            master, slave = pty.openpty()
-            masters.append(master)
-            procs.append((kinds[3], subprocess.Popen([floor, "view", length], stdout=slave)))
-            os.close(slave)
+        # The kinds are started in turn, forwards and then backwards, so that
+        # none has all the first or all the last places.
+        length = str(int(seconds) + 60)
+        for i in range(processes):
+            for kind in (kinds if i % 2 == 0 else kinds[::-1]):
+                if kind in kinds[:2]:
+                    door = Door(build, kind == kinds[0])
+                    doors.append((kind, door))
+                    door.to_main_menu()
+                elif kind == kinds[2]:
+                    procs.append((kind, subprocess.Popen([floor, "tick", length])))
+                else:
+                    master, slave = pty.openpty()
+                    masters.append(master)
+                    procs.append((kind, subprocess.Popen([floor, "view", length], stdout=slave)))
+                    os.close(slave)
         time.sleep(1.0)
         pids = [(kind, door.proc.pid) for kind, door in doors] + [(kind, p.pid) for kind, p in procs]
         fds = masters + [fd for _, d in doors for fd in (d.caller, d.sysop)]
