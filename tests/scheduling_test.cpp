@@ -11,7 +11,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <ostream>
 #include <string>
 
@@ -53,7 +52,6 @@ Seen askInChild(const Case& c) {
     seen.sliceBefore = test::sliceOf(::getpid());
     seen.taken = askForShortTimeSlices();
     seen.policy = ::sched_getscheduler(0);
-    errno = 0;
     seen.nice = ::getpriority(PRIO_PROCESS, 0);
     seen.sliceAfter = test::sliceOf(::getpid());
     ssize_t put = ::write(report[1], &seen, sizeof seen);
