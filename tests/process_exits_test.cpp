@@ -148,6 +148,23 @@ class DoorProcess {
   bool ended_ = false;
 };
 
+// A remote caller on port 1 of node 1 (or the port that line 1 of DOOR.SYS
+// names), the line named on line 7 of QUBIX.1.
+void writeRemoteNode(const TempDir& dir, const std::string& line, const std::string& port = "COM1:") {
+  dir.write("QUBIX.1", "DOOR.SYS\r\nN81\r\n0\r\n0\r\n1\r\n0\r\n" + line + "\r\n");
+  std::string drop;
+  for (int n = 1; n <= 25; ++n) {
+    std::string text = "0";
+    if (n == 1) text = port;
+    if (n == 2) text = "38400";
+    if (n == 10) text = "Remote Caller";
+    if (n == 19) text = "60";
+    if (n == 20) text = "GR";
+    drop += text + "\r\n";
+  }
+  dir.write("DOOR.SYS", drop);
+}
+
 class ProcessExits : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -159,6 +176,13 @@ class ProcessExits : public ::testing::Test {
   void addScreens() {
     for (const char* name : {"QX.MOD", "DEFAULT.DAT"})
       std::filesystem::copy_file(kScreens + "/" + name, dir.file(name));
+  }
+  // A folder set up for a game with a remote caller on the caller's line,
+  // whose bytes are gathered from now on.
+  void addRemoteCaller(Pty& caller) {
+    addScreens();
+    writeRemoteNode(dir, caller.path());
+    caller.startDrain();
   }
   bool sysopSees(const std::string& text, int timeoutMs = 10000) {
     return sysop.drainedContains(text, timeoutMs);
@@ -322,30 +346,11 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalInLockWait, ::testing::Values(SIGTERM, S
                            return std::string(param.param == SIGTERM ? "SIGTERM" : "SIGHUP");
                          });
 
-// A remote caller on port 1 of node 1 (or the port that line 1 of DOOR.SYS
-// names), the line named on line 7 of QUBIX.1.
-void writeRemoteNode(const TempDir& dir, const std::string& line, const std::string& port = "COM1:") {
-  dir.write("QUBIX.1", "DOOR.SYS\r\nN81\r\n0\r\n0\r\n1\r\n0\r\n" + line + "\r\n");
-  std::string drop;
-  for (int n = 1; n <= 25; ++n) {
-    std::string text = "0";
-    if (n == 1) text = port;
-    if (n == 2) text = "38400";
-    if (n == 10) text = "Remote Caller";
-    if (n == 19) text = "60";
-    if (n == 20) text = "GR";
-    drop += text + "\r\n";
-  }
-  dir.write("DOOR.SYS", drop);
-}
-
 // The sysop's view is drawn with only what changed, so screens are followed
 // on the caller's line, which gets every byte.
 TEST_F(ProcessExits, CallerLeavingEndsWithStatusZero) {
-  addScreens();
   Pty caller;
-  writeRemoteNode(dir, caller.path());
-  caller.startDrain();
+  addRemoteCaller(caller);
   DoorProcess door(dir.path(), {"N1"}, sysop.slave());
   ASSERT_TRUE(caller.drainedContains("Press any key", 10000)) << test::visible(caller.drained());
   caller.type("x");
@@ -366,10 +371,8 @@ TEST_F(ProcessExits, CallerLeavingEndsWithStatusZero) {
 }
 
 TEST_F(ProcessExits, LostCarrierEndsTheRunWithinASecond) {
-  addScreens();
   Pty caller;
-  writeRemoteNode(dir, caller.path());
-  caller.startDrain();
+  addRemoteCaller(caller);
   DoorProcess door(dir.path(), {"N1"}, sysop.slave());
   ASSERT_TRUE(caller.drainedContains("Press any key", 10000)) << test::visible(caller.drained());
   EXPECT_TRUE(sysopSees("Press any key")) << "the local screen mirrors the caller's";
@@ -386,10 +389,8 @@ TEST_F(ProcessExits, LostCarrierEndsTheRunWithinASecond) {
 // answers each key at once.
 TEST_F(ProcessExits, RunsWithShortTimeSlices) {
   if (!test::kernelKeepsCustomSlices()) GTEST_SKIP() << "this kernel keeps no custom slices";
-  addScreens();
   Pty caller;
-  writeRemoteNode(dir, caller.path());
-  caller.startDrain();
+  addRemoteCaller(caller);
   DoorProcess door(dir.path(), {"N1"}, sysop.slave());
   ASSERT_TRUE(caller.drainedContains("Press any key", 10000)) << test::visible(caller.drained());
   EXPECT_EQ(test::sliceOf(door.pid()), static_cast<long>(kShortSliceNs));
