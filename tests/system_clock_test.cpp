@@ -2,15 +2,19 @@
 
 #include "platform/system_clock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace qubix {
 namespace {
@@ -78,6 +82,78 @@ TEST(SystemClock, WaitForAPassedDeadlineReturnsAtOnce) {
   clock.waitUntil({pipe.readEnd()}, start - 5);
   clock.waitUntil({}, start);
   EXPECT_LT(clock.monotonic() - start, 30);
+}
+
+// The descriptors stay watched from one wait to the next; each wait still
+// answers for its own list: its order, a descriptor given twice, and those
+// it leaves out.
+TEST(SystemClock, WaitSaysWhichOfItsDescriptorsHaveInput) {
+  struct Step {
+    std::vector<int> watch;  // pipes by number, -1 for no descriptor
+    std::vector<int> input;  // the pipes that get a byte before the wait
+    unsigned expected;
+  };
+  const Step steps[] = {
+      {{0, 1, 2}, {1}, 0b010u},
+      {{2, 1, 0}, {0}, 0b100u},       // the same set in another order
+      {{0, -1, 0}, {0}, 0b101u},      // one descriptor given twice
+      {{1}, {1, 2}, 0b1u},            // 0 and 2 left out; 2's byte is not asked for
+      {{2, 0}, {}, 0b01u},            // 2 watched again, its byte still waiting
+      {{0, 1}, {}, 0u},
+  };
+  SystemClock clock;
+  Pipe pipes[3];
+  for (const Step& step : steps) {
+    for (int p : step.input) pipes[p].put();
+    int fd[3];
+    for (size_t k = 0; k < step.watch.size(); ++k) fd[k] = step.watch[k] < 0 ? -1 : pipes[step.watch[k]].readEnd();
+    double deadline = clock.monotonic() + 0.05;
+    unsigned ready = step.watch.size() == 1 ? clock.waitUntil({fd[0]}, deadline)
+                     : step.watch.size() == 2 ? clock.waitUntil({fd[0], fd[1]}, deadline)
+                                              : clock.waitUntil({fd[0], fd[1], fd[2]}, deadline);
+    EXPECT_EQ(ready, step.expected) << "step " << (&step - steps);
+    for (int p : {0, 1, 2}) {
+      bool reported = false;
+      for (size_t k = 0; k < step.watch.size(); ++k) reported |= step.watch[k] == p && (ready & (1u << k));
+      char buf[8];
+      if (reported) (void)!::read(pipes[p].readEnd(), buf, sizeof buf);
+    }
+  }
+}
+
+TEST(SystemClock, ADescriptorClosedAndOpenedAnewIsWatchedAnew) {
+  SystemClock clock;
+  auto pipe = std::make_unique<Pipe>();
+  Pipe signals;
+  int number = pipe->readEnd();
+  clock.waitUntil({signals.readEnd(), number}, clock.monotonic() + 0.01);
+  // The link closes its line: its descriptor is -1 from then on, and the
+  // waits go on watching the rest.
+  pipe.reset();
+  clock.waitUntil({signals.readEnd(), -1}, clock.monotonic() + 0.01);
+  pipe = std::make_unique<Pipe>();
+  ASSERT_EQ(pipe->readEnd(), number) << "the number was not reused; the case is not shown";
+  pipe->put();
+  EXPECT_EQ(clock.waitUntil({pipe->readEnd()}, clock.monotonic() + 5), 1u);
+}
+
+// epoll refuses regular files and /dev/null; poll() finds them readable at
+// once, and so must the wait, whatever else it watches.
+TEST(SystemClock, DescriptorsEpollCannotWatchAreReadableAtOnce) {
+  SystemClock clock;
+  Pipe pipe;
+  FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(null, 0);
+  double start = clock.monotonic();
+  EXPECT_EQ(clock.waitUntil({pipe.readEnd(), ::fileno(file)}, start + 60), 0b10u);
+  EXPECT_EQ(clock.waitUntil({null, pipe.readEnd()}, start + 60), 0b01u);
+  pipe.put();
+  EXPECT_EQ(clock.waitUntil({pipe.readEnd()}, start + 60), 0b1u);
+  EXPECT_LT(clock.monotonic() - start, 30);
+  ::close(null);
+  std::fclose(file);
 }
 
 TEST(SystemClock, DateAndTimeOfDayAreLocal) {

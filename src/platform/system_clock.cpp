@@ -2,6 +2,11 @@
 
 #include <poll.h>
 #include <sched.h>
+#include <sys/epoll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <climits>
 #include <cmath>
@@ -60,31 +65,92 @@ double SystemClock::monotonic() {
   return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
 
-unsigned SystemClock::waitUntil(std::initializer_list<int> fds, double deadline) {
-  double left = deadline - monotonic();
-  if (!(left > 0)) return 0;
-  // Rounded up to whole milliseconds: poll never wakes early, so the caller
-  // finds its deadline passed and does not come back for a zero wait.
-  int timeout = left * 1000.0 >= INT_MAX ? -1 : static_cast<int>(std::ceil(left * 1000.0));
-  if (std::isinf(deadline)) timeout = -1;
-  constexpr size_t kBits = sizeof(unsigned) * CHAR_BIT;
-  pollfd polled[kBits];
-  size_t index[kBits];
-  size_t count = 0;
-  size_t i = 0;
+SystemClock::SystemClock() : epoll_(::epoll_create1(EPOLL_CLOEXEC)) {}
+
+SystemClock::~SystemClock() {
+  if (epoll_ >= 0) ::close(epoll_);
+}
+
+bool SystemClock::watchOnly(const int* wanted, std::size_t count) {
+  auto isWanted = [&](int fd) { return std::find(wanted, wanted + count, fd) != wanted + count; };
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < watchedCount_; ++k) {
+    Watched w = watched_[k];
+    if (isWanted(w.fd))
+      watched_[kept++] = w;
+    else if (w.inSet)
+      ::epoll_ctl(epoll_, EPOLL_CTL_DEL, w.fd, nullptr);  // fails if closed meanwhile: gone anyway
+  }
+  watchedCount_ = kept;
+  bool all = true;
+  for (std::size_t k = 0; k < count; ++k) {
+    int fd = wanted[k];
+    Watched* found = nullptr;
+    for (std::size_t j = 0; j < watchedCount_; ++j)
+      if (watched_[j].fd == fd) found = &watched_[j];
+    if (!found) {
+      epoll_event event{};
+      event.events = EPOLLIN;
+      event.data.fd = fd;
+      bool in = ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event) == 0 ||
+                (errno == EEXIST && ::epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &event) == 0);
+      watched_[watchedCount_++] = Watched{fd, in};
+      found = &watched_[watchedCount_ - 1];
+    }
+    all = all && found->inSet;
+  }
+  return all;
+}
+
+unsigned SystemClock::pollOn(std::initializer_list<int> fds, int timeout) {
+  pollfd polled[kMostWatched];
+  std::size_t index[kMostWatched];
+  std::size_t count = 0;
+  std::size_t i = 0;
   for (int fd : fds) {
-    if (fd >= 0 && count < kBits) {
+    if (fd >= 0 && count < kMostWatched) {
       polled[count] = pollfd{fd, POLLIN, 0};
       index[count++] = i;
     }
     ++i;
   }
-  // An interrupted poll returns: the signal is acted on at the next safe point.
   int ready = ::poll(polled, count, timeout);
-  if (ready < 0 || fds.size() > kBits) return kAnyReady;
+  if (ready < 0 || fds.size() > kMostWatched) return kAnyReady;
   unsigned mask = 0;
-  for (size_t k = 0; k < count; ++k)
+  for (std::size_t k = 0; k < count; ++k)
     if (polled[k].revents != 0) mask |= 1u << index[k];
+  return mask;
+}
+
+unsigned SystemClock::waitUntil(std::initializer_list<int> fds, double deadline) {
+  double left = deadline - monotonic();
+  if (!(left > 0)) return 0;
+  // Rounded up to whole milliseconds: neither wait wakes early, so the
+  // caller finds its deadline passed and does not come back for a zero wait.
+  int timeout = left * 1000.0 >= INT_MAX ? -1 : static_cast<int>(std::ceil(left * 1000.0));
+  if (std::isinf(deadline)) timeout = -1;
+  // An interrupted wait returns: the signal is acted on at the next safe
+  // point.
+  int wanted[kMostWatched];
+  std::size_t count = 0;
+  for (int fd : fds)
+    if (fd >= 0 && std::find(wanted, wanted + count, fd) == wanted + count) {
+      if (count == kMostWatched) return pollOn(fds, timeout);
+      wanted[count++] = fd;
+    }
+  if (count == 0 || epoll_ < 0 || fds.size() > kMostWatched || !watchOnly(wanted, count))
+    return pollOn(fds, timeout);
+  epoll_event events[kMostWatched];
+  int ready = ::epoll_wait(epoll_, events, static_cast<int>(count), timeout);
+  if (ready < 0) return kAnyReady;
+  unsigned mask = 0;
+  for (int e = 0; e < ready; ++e) {
+    std::size_t i = 0;
+    for (int fd : fds) {
+      if (fd == events[e].data.fd) mask |= 1u << i;
+      ++i;
+    }
+  }
   return mask;
 }
 
