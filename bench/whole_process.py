@@ -296,11 +296,12 @@ def traced_key(door, key, quiet=0.5):
                 continue
             # From the read of the key to the sleep that follows its answer.
             if not started:
-                if not (name == "read" and int(text[5:].split(",", 1)[0]) in fds):
+                if not (name == "read" and int(text[5:].split(",", 1)[0]) in fds
+                        and int(text.rsplit("=", 1)[1].split()[0]) > 0):
                     continue
                 started = True
             calls += 1
-            timeout = re.search(r"\], \d+, (-?\d+)", text) if name == "poll" else None
+            timeout = re.search(r"\], \d+, (-?\d+)", text) if name in ("poll", "epoll_wait") else None
             if timeout and timeout.group(1) != "0":
                 break
             if name == "write":
