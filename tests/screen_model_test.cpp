@@ -165,21 +165,32 @@ std::uint32_t rows(int first, int last) {
   return bits;
 }
 
-TEST(ScreenModel, ChangedRowsAreMarkedUntilCleared) {
+TEST(ScreenModel, ChangedRowsAndTheirColumnsAreMarkedUntilCleared) {
   ScreenModel screen;
   const ScreenModel& view = screen;
   EXPECT_EQ(screen.changedRows(), rows(1, 25)) << "a new screen is all to be drawn";
+  EXPECT_EQ(view.changedFrom(25), 1);
+  EXPECT_EQ(view.changedTo(25), 80);
   struct Case {
     const char* what;
     void (*change)(ScreenModel&);
     std::uint32_t marked;
+    int row = 0, from = 0, to = 0;  // the columns marked on one of the rows
   };
   const Case cases[] = {
-      {"a character drawn", [](ScreenModel& s) { s.moveTo(5, 7); s.draw('x'); }, rows(7, 7)},
-      {"a cell reached for writing", [](ScreenModel& s) { s.at(80, 25).ch = '9'; }, rows(25, 25)},
-      {"a wrap at column 80", [](ScreenModel& s) { s.moveTo(80, 3); s.write("ab"); }, rows(3, 4)},
-      {"a scroll of the text area", [](ScreenModel& s) { s.moveTo(1, 24); s.put('\r'); }, rows(1, 24)},
-      {"rows cleared", [](ScreenModel& s) { s.clearRows(20, 30); }, rows(20, 25)},
+      {"a character drawn", [](ScreenModel& s) { s.moveTo(5, 7); s.draw('x'); }, rows(7, 7), 7, 5, 5},
+      {"a cell reached for writing", [](ScreenModel& s) { s.at(80, 25).ch = '9'; }, rows(25, 25), 25, 80, 80},
+      {"a wrap at column 80", [](ScreenModel& s) { s.moveTo(80, 3); s.write("ab"); }, rows(3, 4), 4, 1, 1},
+      {"two characters apart on a row",
+       [](ScreenModel& s) {
+         s.moveTo(60, 7);
+         s.draw('a');
+         s.moveTo(40, 7);
+         s.draw('b');
+       },
+       rows(7, 7), 7, 40, 60},
+      {"a scroll of the text area", [](ScreenModel& s) { s.moveTo(1, 24); s.put('\r'); }, rows(1, 24), 24, 1, 80},
+      {"rows cleared", [](ScreenModel& s) { s.clearRows(20, 30); }, rows(20, 25), 25, 1, 80},
       {"the cursor moved", [](ScreenModel& s) { s.moveTo(3, 3); }, 0},
       {"cells read",
        [](ScreenModel& s) {
@@ -194,6 +205,10 @@ TEST(ScreenModel, ChangedRowsAreMarkedUntilCleared) {
     EXPECT_FALSE(screen.dirty);
     c.change(screen);
     EXPECT_EQ(view.changedRows(), c.marked);
+    if (c.row > 0) {
+      EXPECT_EQ(view.changedFrom(c.row), c.from);
+      EXPECT_EQ(view.changedTo(c.row), c.to);
+    }
   }
 }
 

@@ -36,7 +36,7 @@ class ScreenModel {
     column = std::clamp(column, 1, kScreenColumns);
     row = std::clamp(row, 1, kScreenRows);
     dirty = true;
-    changedRows_ |= std::uint32_t{1} << (row - 1);
+    mark(row, column, column);
     return cells_[static_cast<size_t>((row - 1) * kScreenColumns + (column - 1))];
   }
 
@@ -73,8 +73,18 @@ class ScreenModel {
   // row r: every cell reached for writing marks its row, so a view repaints
   // those rows alone and reads nothing of the others.
   std::uint32_t changedRows() const { return changedRows_; }
+  // The columns of a marked row that may have changed, first to last: a
+  // tick changes a character or two of the status line, and the view reads
+  // no further.
+  int changedFrom(int row) const { return changedFrom_[static_cast<size_t>(row - 1)]; }
+  int changedTo(int row) const { return changedTo_[static_cast<size_t>(row - 1)]; }
   void clearChanges() {
     dirty = false;
+    for (std::uint32_t rows = changedRows_; rows != 0; rows &= rows - 1) {
+      auto r = static_cast<size_t>(__builtin_ctz(rows));
+      changedFrom_[r] = kScreenColumns + 1;
+      changedTo_[r] = 0;
+    }
     changedRows_ = 0;
   }
 
@@ -89,12 +99,25 @@ class ScreenModel {
   void advance();
   void newLine();
   void markRows(int first, int last) {
-    changedRows_ |= ((std::uint32_t{1} << last) - 1) & ~((std::uint32_t{1} << (first - 1)) - 1);
+    for (int r = first; r <= last; ++r) mark(r, 1, kScreenColumns);
+  }
+  void mark(int row, int first, int last) {
+    auto r = static_cast<size_t>(row - 1);
+    changedRows_ |= std::uint32_t{1} << r;
+    changedFrom_[r] = static_cast<std::uint8_t>(std::min<int>(changedFrom_[r], first));
+    changedTo_[r] = static_cast<std::uint8_t>(std::max<int>(changedTo_[r], last));
   }
   std::array<Cell, kScreenColumns * kScreenRows> cells_{};
   int column_ = 1, row_ = 1;
   int fg_ = 7, bg_ = 0;
   std::uint32_t changedRows_ = (std::uint32_t{1} << kScreenRows) - 1;
+  std::array<std::uint8_t, kScreenRows> changedFrom_ = filled(1);
+  std::array<std::uint8_t, kScreenRows> changedTo_ = filled(kScreenColumns);
+  static constexpr std::array<std::uint8_t, kScreenRows> filled(int column) {
+    std::array<std::uint8_t, kScreenRows> columns{};
+    columns.fill(static_cast<std::uint8_t>(column));
+    return columns;
+  }
 };
 
 }  // namespace qubix

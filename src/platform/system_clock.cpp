@@ -72,6 +72,11 @@ SystemClock::~SystemClock() {
 }
 
 bool SystemClock::watchOnly(const int* wanted, std::size_t count) {
+  // The door's waits ask for the same descriptors in the same order, again
+  // and again.
+  bool same = count == watchedCount_;
+  for (std::size_t k = 0; same && k < count; ++k) same = watched_[k].fd == wanted[k] && watched_[k].inSet;
+  if (same) return true;
   auto isWanted = [&](int fd) { return std::find(wanted, wanted + count, fd) != wanted + count; };
   std::size_t kept = 0;
   for (std::size_t k = 0; k < watchedCount_; ++k) {

@@ -37,9 +37,12 @@ std::string sgrFor(const Cell& cell) {
   std::string sgr = "\x1b[0";
   if (cell.blink) sgr += ";5";
   int fg = ansiColour(cell.fg);
-  sgr += ";" + std::to_string(cell.fg >= 8 ? 90 + fg : 30 + fg);
-  sgr += ";" + std::to_string(40 + ansiColour(cell.bg));
-  return sgr + "m";
+  sgr += ';';
+  sgr += std::to_string(cell.fg >= 8 ? 90 + fg : 30 + fg);
+  sgr += ';';
+  sgr += std::to_string(40 + ansiColour(cell.bg));
+  sgr += 'm';
+  return sgr;
 }
 
 std::string lastScreenCopy(const ScreenModel& model, bool utf8) {
@@ -175,10 +178,19 @@ const std::string& ViewPainter::paint(const ScreenModel& model) {
     // A row the model has not marked is passed over unread: after a tick
     // only the status line has changed, and the view wakes every second for
     // it.
-    if (valid_ && !(model.changedRows() & (std::uint32_t{1} << (layout_.screenRow(viewRow) - 1)))) continue;
-    for (int viewColumn = 1; viewColumn <= layout_.width(); ++viewColumn) {
+    int screenRow = layout_.screenRow(viewRow);
+    if (valid_ && !(model.changedRows() & (std::uint32_t{1} << (screenRow - 1)))) continue;
+    // Within a row, the cells outside the columns the model marks are not
+    // read either.
+    int from = valid_ ? model.changedFrom(screenRow) : 1;
+    int to = valid_ ? model.changedTo(screenRow) : kScreenColumns;
+    bool asTheyAre = layout_.showsColumnsAsTheyAre(viewRow);
+    int lastColumn = asTheyAre ? std::min(to, layout_.width()) : layout_.width();
+    for (int viewColumn = asTheyAre ? from : 1; viewColumn <= lastColumn; ++viewColumn) {
+      int screenColumn = layout_.screenColumn(viewRow, viewColumn);
+      if (screenColumn < from || screenColumn > to) continue;
       int c = layout_.left() + viewColumn - 1;
-      const Cell& cell = cellAt(model, r, c);
+      const Cell& cell = model.at(screenColumn, screenRow);
       Cell& last = shown_[static_cast<size_t>((viewRow - 1) * kScreenColumns + (viewColumn - 1))];
       if (valid_ && last == cell) continue;
       last = cell;

@@ -69,6 +69,11 @@ class ViewLayout {
   // The screen's row and column that a cell of the view shows.
   int screenRow(int viewRow) const { return firstRow_ + viewRow - 1; }
   int screenColumn(int viewRow, int viewColumn) const;
+  // Whether a row of the view shows the screen's columns 1..width() as
+  // they are (all but the status line on a narrow terminal).
+  bool showsColumnsAsTheyAre(int viewRow) const {
+    return width_ == kScreenColumns || screenRow(viewRow) != kScreenRows;
+  }
   // The terminal's row and column for the screen's cursor: its own cell, or
   // the nearest one in view.
   std::pair<int, int> cursor(int column, int row) const;
