@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 
@@ -81,7 +82,7 @@ class ScreenModel {
   void clearChanges() {
     dirty = false;
     for (std::uint32_t rows = changedRows_; rows != 0; rows &= rows - 1) {
-      auto r = static_cast<size_t>(__builtin_ctz(rows));
+      auto r = static_cast<size_t>(std::countr_zero(rows));
       changedFrom_[r] = kScreenColumns + 1;
       changedTo_[r] = 0;
     }

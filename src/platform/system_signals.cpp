@@ -60,7 +60,7 @@ SystemSignals::SystemSignals() {
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
   for (int sig : kSignals) sigaddset(&action.sa_mask, sig);
-  // Restarted system calls keep the rest of the program simple; poll() is
+  // Restarted system calls keep the rest of the program simple; a wait is
   // interrupted all the same, and the pipe wakes a wait that had not begun.
   action.sa_flags = SA_RESTART;
   for (int i = 0; i < 3; ++i) ::sigaction(kSignals[i], &action, &gPrevious[i]);
