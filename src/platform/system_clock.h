@@ -54,9 +54,8 @@ class SystemClock : public Clock {
   unsigned waitUntil(std::initializer_list<int> fds, double deadline) override;
   void yield() override;
 
-  static constexpr std::size_t kMostWatched = sizeof(unsigned) * CHAR_BIT;
-
  private:
+  static constexpr std::size_t kMostWatched = sizeof(unsigned) * CHAR_BIT;  // a bit each
   unsigned pollOn(std::initializer_list<int> fds, int timeout);
   // Brings the epoll set to the descriptors wanted; false when one of them
   // cannot be watched there.
