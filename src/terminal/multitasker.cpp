@@ -28,10 +28,10 @@ namespace {
 // How long the door sleeps after an echo before it goes on.
 constexpr double kEchoPause = 0.001;
 
-// Every wait comes here: what the caller is to see goes out first, then the
-// sysop's view is brought up to date, and the line is asked once about the
-// carrier (the loops' own checks read what it found) unless a hang-up wakes
-// this very wait, one that watches the line.
+// Every wait but the pause after an echo comes here: what the caller is to
+// see goes out first, then the sysop's view is brought up to date, and the
+// line is asked once about the carrier (the loops' own checks read what it
+// found) unless a hang-up wakes this very wait, one that watches the line.
 unsigned sleepOn(Run& run, std::initializer_list<int> fds, double deadline, bool watchesLine) {
   if (run.session.tick != TickState::Off) deadline = std::min(deadline, run.session.nextTick);
   flushOutput(run);
