@@ -163,19 +163,26 @@ void evaluateBoard(Run& run) {
 }
 
 void drawBevelFrame(Run& run, int left, int top, int right, int bottom) {
-  auto repeat = [](int count, char ch) { return std::string(count > 0 ? count : 0, ch); };
   int width = right - left;
+  // Appended piece by piece: GCC 12 takes " " + std::string(...) for an
+  // overlapping copy when optimising.
+  auto line = [](std::string text, int count, char ch, const std::string& end) {
+    text.append(static_cast<size_t>(count > 0 ? count : 0), ch);
+    text += end;
+    return text;
+  };
   setColour(run, 15, 0);
   moveCursor(run, left, top);
-  sendText(run, " " + repeat(width - 2, kLowerHalf) + " ");
+  sendText(run, line(" ", width - 2, kLowerHalf, " "));
+  const std::string side =
+      line(std::string("`% ") + kFullBlock, width - 4, ' ', std::string("`8") + kFullBlock + " ");
   for (int row = top + 1; row < bottom; ++row) {
     moveCursor(run, left, row);
-    sendText(run, std::string("`% ") + kFullBlock + repeat(width - 4, ' ') + "`8" + kFullBlock +
-                      " ");
+    sendText(run, side);
   }
   setColour(run, 8, 0);
   moveCursor(run, left, bottom);
-  sendText(run, " " + repeat(width - 2, kUpperHalf) + " ");
+  sendText(run, line(" ", width - 2, kUpperHalf, " "));
 }
 
 void applyShift(Run& run, const std::string& key) {

@@ -72,6 +72,16 @@ std::string join(const std::string& folder, const std::string& name) {
   return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
+// The hidden lock file beside a record file: ".NAME.lock". Appended piece by
+// piece: GCC 12 takes "." + std::string(...) for an overlapping copy when
+// optimising.
+std::string lockName(const std::string& name) {
+  std::string lock(".");
+  lock += upperCase(name);
+  lock += ".lock";
+  return lock;
+}
+
 // The entry of folder whose name equals name ignoring ASCII case; the path
 // under name's own spelling when it exists or nothing matches.
 std::string matchName(const std::string& folder, const std::string& name) {
@@ -188,7 +198,7 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 DirFiles::DirFiles(std::string folder, std::function<bool()> ending)
     : folder_(std::move(folder)), ending_(std::move(ending)), host_(hostTag()) {
-  if (folder_.empty()) folder_ = ".";
+  if (folder_.empty()) folder_ += '.';
 }
 
 std::string DirFiles::resolve(const std::string& name) const {
@@ -409,12 +419,12 @@ std::unique_ptr<FileLock> DirFiles::lock(const std::string& name) {
   // of the same file does not.
   checkName(upperCase(name));
   std::string file = target(name);
-  std::string path = join(dirName(file), "." + upperCase(baseName(file)) + ".lock");
+  std::string path = join(dirName(file), lockName(baseName(file)));
   const int flags = O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   int raw = ::open(path.c_str(), flags, 0664);
   if (raw < 0 && (errno == EACCES || errno == EROFS || errno == EPERM) &&
       dirName(file) != folder_) {
-    path = join(folder_, "." + upperCase(name) + ".lock");
+    path = join(folder_, lockName(name));
     raw = ::open(path.c_str(), flags, 0664);
   }
   Fd fd(raw);
