@@ -4,6 +4,8 @@
 #include <charconv>
 #include <limits>
 
+#include "platform/hot.h"
+
 namespace qubix {
 
 long numericValue(std::string_view text, long lowest, long highest) {
@@ -37,7 +39,7 @@ std::string trimBlanks(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
-size_t writeTimeText(char* out, int minutes, int seconds) {
+QUBIX_HOT size_t writeTimeText(char* out, int minutes, int seconds) {
   char* end = std::to_chars(out, out + 12, minutes).ptr;
   *end++ = ':';
   if (seconds >= 0 && seconds < 10) *end++ = '0';

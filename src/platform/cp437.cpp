@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "platform/hot.h"
+
 namespace qubix {
 namespace {
 
@@ -54,7 +56,7 @@ std::optional<std::uint8_t> cp437Of(char32_t ch) {
   return std::nullopt;
 }
 
-void appendUtf8(std::string& out, char32_t ch) {
+QUBIX_HOT void appendUtf8(std::string& out, char32_t ch) {
   if (ch < 0x80) {
     out += static_cast<char>(ch);
   } else if (ch < 0x800) {

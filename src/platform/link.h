@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/hot.h"
+
 namespace qubix {
 
 // The speeds a FOSSIL driver accepts, lowest first (0, keep the port's own,
@@ -73,15 +75,15 @@ class LinkOver : public Link {
   bool openLink(LinkSettings& settings) override { return line_.openLink(settings); }
   void closeLink() override { line_.closeLink(); }
   void purgeInput() override { line_.purgeInput(); }
-  bool dataWaiting() override { return line_.dataWaiting(); }
+  QUBIX_HOT bool dataWaiting() override { return line_.dataWaiting(); }
   std::uint8_t readByte() override { return line_.readByte(); }
   bool inputBuffered() const override { return line_.inputBuffered(); }
   void sendString(const std::string& bytes) override { line_.sendString(bytes); }
   bool carrierLost() override { return line_.carrierLost(); }
-  bool carrierKnownLost() override { return line_.carrierKnownLost(); }
-  bool hangUpWakesInputWait() const override { return line_.hangUpWakesInputWait(); }
+  QUBIX_HOT bool carrierKnownLost() override { return line_.carrierKnownLost(); }
+  QUBIX_HOT bool hangUpWakesInputWait() const override { return line_.hangUpWakesInputWait(); }
   void setAbortMode(int mode) override { line_.setAbortMode(mode); }
-  int inputFd() const override { return line_.inputFd(); }
+  QUBIX_HOT int inputFd() const override { return line_.inputFd(); }
   bool onStandardIo(const std::string& device) const override { return line_.onStandardIo(device); }
 
  protected:

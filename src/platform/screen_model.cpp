@@ -2,17 +2,19 @@
 
 #include <algorithm>
 
+#include "platform/hot.h"
+
 namespace qubix {
 
 ScreenModel::ScreenModel() { clear(); }
 
-void ScreenModel::moveTo(int column, int row) {
+QUBIX_HOT void ScreenModel::moveTo(int column, int row) {
   column_ = std::clamp(column, 1, kScreenColumns);
   row_ = std::clamp(row, 1, kScreenRows);
   dirty = true;
 }
 
-void ScreenModel::setColours(int fg, int bg) {
+QUBIX_HOT void ScreenModel::setColours(int fg, int bg) {
   setForeground(fg);
   setBackground(bg);
 }
@@ -29,7 +31,7 @@ void ScreenModel::clearRows(int first, int last) {
   dirty = true;
 }
 
-void ScreenModel::draw(std::uint8_t ch) {
+QUBIX_HOT void ScreenModel::draw(std::uint8_t ch) {
   Cell& cell = at(column_, row_);
   cell.ch = ch;
   cell.fg = static_cast<std::uint8_t>(fg_ & 15);

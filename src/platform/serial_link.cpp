@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "platform/ascii.h"
+#include "platform/hot.h"
 
 namespace qubix {
 namespace serial {
@@ -308,7 +309,7 @@ void SerialLink::closeLink() {
   inputHead_ = 0;
 }
 
-void SerialLink::pull() {
+QUBIX_HOT void SerialLink::pull() {
   if (in_.fd < 0 || lost_) return;
   char buf[4096];
   while (buffered() < kInputLimit) {
@@ -345,7 +346,7 @@ void SerialLink::purgeInput() {
   }
 }
 
-bool SerialLink::dataWaiting() {
+QUBIX_HOT bool SerialLink::dataWaiting() {
   if (in_.fd < 0) return false;
   if (abortMode_ == 2 && carrierKnownLost()) return false;
   if (buffered() == 0) pull();
@@ -362,7 +363,7 @@ std::uint8_t SerialLink::readByte() {
   return byte;
 }
 
-bool SerialLink::carrierKnownLost() {
+QUBIX_HOT bool SerialLink::carrierKnownLost() {
   if (in_.fd < 0) return false;
   if (!lost_ && hungUp_ && hungUp_()) lost_ = true;
   return lost_;

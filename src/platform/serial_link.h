@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/hot.h"
 #include "platform/link.h"
 #include "platform/tty_modes.h"
 
@@ -38,9 +39,11 @@ class SerialLink : public Link {
   // A failed read or write, a SIGHUP, or what carrierLost() last found.
   bool carrierKnownLost() override;
   // One descriptor both ways and no carrier-detect line to read.
-  bool hangUpWakesInputWait() const override { return inFd_ >= 0 && in_.fd == out_.fd && !modemLines_; }
+  QUBIX_HOT bool hangUpWakesInputWait() const override {
+    return inFd_ >= 0 && in_.fd == out_.fd && !modemLines_;
+  }
   void setAbortMode(int mode) override { abortMode_ = mode; }
-  int inputFd() const override { return inFd_; }
+  QUBIX_HOT int inputFd() const override { return inFd_; }
   bool onStandardIo(const std::string& device) const override;
 
   bool isOpen() const { return inFd_ >= 0; }

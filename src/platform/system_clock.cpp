@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/hot.h"
+
 namespace qubix {
 namespace {
 
@@ -41,7 +43,7 @@ std::string SystemClock::date() {
   return buf;
 }
 
-double LocalDay::secondsSinceMidnight(std::time_t seconds, long nanoseconds) {
+QUBIX_HOT double LocalDay::secondsSinceMidnight(std::time_t seconds, long nanoseconds) {
   if (seconds < from_ || seconds >= until_) {
     constexpr std::time_t kQuarter = 15 * 60;
     std::tm tm{};
@@ -53,13 +55,13 @@ double LocalDay::secondsSinceMidnight(std::time_t seconds, long nanoseconds) {
   return static_cast<double>(seconds - midnight_) + nanoseconds / 1e9;
 }
 
-double SystemClock::timeOfDay() {
+QUBIX_HOT double SystemClock::timeOfDay() {
   timespec ts{};
   ::clock_gettime(CLOCK_REALTIME, &ts);
   return day_.secondsSinceMidnight(ts.tv_sec, ts.tv_nsec);
 }
 
-double SystemClock::monotonic() {
+QUBIX_HOT double SystemClock::monotonic() {
   timespec ts{};
   ::clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
@@ -71,7 +73,7 @@ SystemClock::~SystemClock() {
   if (epoll_ >= 0) ::close(epoll_);
 }
 
-bool SystemClock::watchOnly(const int* wanted, std::size_t count) {
+QUBIX_HOT bool SystemClock::watchOnly(const int* wanted, std::size_t count) {
   // The door's waits ask for the same descriptors in the same order, again
   // and again.
   bool same = count == watchedCount_;
@@ -127,7 +129,7 @@ unsigned SystemClock::pollOn(std::initializer_list<int> fds, int timeout) {
   return mask;
 }
 
-unsigned SystemClock::waitUntil(std::initializer_list<int> fds, double deadline) {
+QUBIX_HOT unsigned SystemClock::waitUntil(std::initializer_list<int> fds, double deadline) {
   double left = deadline - monotonic();
   if (!(left > 0)) return 0;
   // Rounded up to whole milliseconds: neither wait wakes early, so the

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "platform/hot.h"
+
 namespace qubix {
 namespace {
 
@@ -76,7 +78,7 @@ SystemSignals::~SystemSignals() {
   gInstalled = false;
 }
 
-Signal SystemSignals::pending() {
+QUBIX_HOT Signal SystemSignals::pending() {
   if (gWoken) {
     // Lowered before the pipe is emptied: a signal that comes meanwhile
     // raises it again and its byte is read at the next safe point.
@@ -100,9 +102,9 @@ Signal SystemSignals::pending() {
   return Signal::None;
 }
 
-int SystemSignals::wakeFd() const { return gWakeRead; }
+QUBIX_HOT int SystemSignals::wakeFd() const { return gWakeRead; }
 
-bool SystemSignals::hungUp() const { return gHungUp != 0; }
+QUBIX_HOT bool SystemSignals::hungUp() const { return gHungUp != 0; }
 
 bool SystemSignals::anyPending() const { return gHangUp || gTerminate || gInterrupt; }
 

@@ -5,6 +5,7 @@
 
 // Before <term.h>, whose capability names are macros (columns, lines).
 #include "platform/cp437.h"
+#include "platform/hot.h"
 #include "platform/view_painter.h"
 
 #include <curses.h>
@@ -122,16 +123,17 @@ TerminalConsole::TerminalConsole(int inFd, int outFd, ViewStart start)
 
 TerminalConsole::~TerminalConsole() { restore(); }
 
-bool TerminalConsole::eligible() const {
+QUBIX_HOT bool TerminalConsole::eligible() const {
   return outTty_ && !held_ && !detached_ && !finished_ && !startFailed_;
 }
 
-bool TerminalConsole::keysLive() const { return eligible() && inTty_ && !keyboardGone_; }
+QUBIX_HOT bool TerminalConsole::keysLive() const { return eligible() && inTty_ && !keyboardGone_; }
 
-int TerminalConsole::inputFd() const { return keysLive() ? inFd_ : -1; }
+QUBIX_HOT int TerminalConsole::inputFd() const { return keysLive() ? inFd_ : -1; }
 
-bool TerminalConsole::startView() {
-  if (screen_) return true;
+QUBIX_HOT bool TerminalConsole::startView() { return screen_ || openView(); }
+
+bool TerminalConsole::openView() {
   if (!eligible()) return false;
   // ncursesw draws Unicode only under a locale that has it; only the
   // character type is taken, so numbers are still written the C way.
@@ -212,7 +214,7 @@ bool TerminalConsole::startView() {
   return true;
 }
 
-void TerminalConsole::draw() {
+QUBIX_HOT void TerminalConsole::draw() {
   if (fullRedraw_) {
     set_term(asScreen(screen_));
     painter_->resize(LINES, COLS);
@@ -222,12 +224,12 @@ void TerminalConsole::draw() {
   model_.clearChanges();
 }
 
-void TerminalConsole::refresh() {
+QUBIX_HOT void TerminalConsole::refresh() {
   if (!startView()) return;
   if (model_.dirty || fullRedraw_) draw();
 }
 
-std::optional<std::string> TerminalConsole::readKey() {
+QUBIX_HOT std::optional<std::string> TerminalConsole::readKey() {
   if (!keysLive() || !startView()) return std::nullopt;
   set_term(asScreen(screen_));
   for (;;) {

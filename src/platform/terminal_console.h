@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/hot.h"
 
 namespace qubix {
 namespace console {
@@ -29,7 +30,7 @@ class TerminalConsole : public Console {
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;
 
-  ScreenModel& screen() override { return model_; }
+  QUBIX_HOT ScreenModel& screen() override { return model_; }
   std::optional<std::string> readKey() override;
   int inputFd() const override;
   void refresh() override;
@@ -43,6 +44,7 @@ class TerminalConsole : public Console {
   bool eligible() const;
   bool keysLive() const;
   bool startView();
+  bool openView();
   void stopView(bool showLastScreen);
   void draw();
 

@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "platform/cp437.h"
+#include "platform/hot.h"
 
 namespace qubix {
 namespace console {
@@ -87,7 +88,7 @@ int ViewLayout::screenColumn(int viewRow, int viewColumn) const {
   return viewColumn + (kScreenColumns - width_);
 }
 
-std::pair<int, int> ViewLayout::cursor(int column, int row) const {
+QUBIX_HOT std::pair<int, int> ViewLayout::cursor(int column, int row) const {
   if (height_ == 0 || width_ == 0) return {top_, left_};
   int viewRow = std::clamp(row - firstRow_ + 1, 1, height_);
   int viewColumn = column;
@@ -120,7 +121,7 @@ const Cell& ViewPainter::cellAt(const ScreenModel& model, int row, int column) c
   return model.at(layout_.screenColumn(viewRow, column - layout_.left() + 1), layout_.screenRow(viewRow));
 }
 
-void ViewPainter::moveTo(std::string& out, int row, int column) {
+QUBIX_HOT void ViewPainter::moveTo(std::string& out, int row, int column) {
   Motion& motion = motions_[static_cast<size_t>(row * 7 + column) % motions_.size()];
   if (motion.row != row || motion.column != column)
     motion = Motion{row, column, t_.cursorTo(row - 1, column - 1)};
@@ -143,7 +144,8 @@ void ViewPainter::setLook(std::string& out, const Look& look) {
 
 char32_t ViewPainter::glyphOf(const Cell& cell) const { return glyphs_[cell.ch]; }
 
-bool ViewPainter::bridge(std::string& out, const ScreenModel& model, int row, int column) {
+QUBIX_HOT bool ViewPainter::bridge(std::string& out, const ScreenModel& model, int row,
+                                   int column) {
   // A few unchanged cells in the colours already set are written again
   // rather than jumped over: fewer bytes than a cursor motion, and a line of
   // text reaches the terminal in one piece.
@@ -160,7 +162,7 @@ bool ViewPainter::bridge(std::string& out, const ScreenModel& model, int row, in
   return true;
 }
 
-const std::string& ViewPainter::paint(const ScreenModel& model) {
+QUBIX_HOT const std::string& ViewPainter::paint(const ScreenModel& model) {
   std::string& out = out_;
   out.clear();
   if (!valid_) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/text.h"
+#include "platform/hot.h"
 #include "terminal/local_ansi.h"
 #include "terminal/output.h"
 
@@ -57,7 +58,9 @@ void endRun(Run& run, EndReason reason, const std::string& message) {
   endRun(run, RunEnd{exitStatus(reason), reason, message});
 }
 
-bool carrierGone(Run& run) { return run.session.linkInUse && run.io.link.carrierKnownLost(); }
+QUBIX_HOT bool carrierGone(Run& run) {
+  return run.session.linkInUse && run.io.link.carrierKnownLost();
+}
 
 void computeEndTime(Run& run) {
   SessionState& s = run.session;
@@ -71,7 +74,7 @@ void computeEndTime(Run& run) {
   s.sessionEnd = end;
 }
 
-void timeTick(Run& run) {
+QUBIX_HOT void timeTick(Run& run) {
   SessionState& s = run.session;
   std::string kept = std::move(s.errorContext);
   s.errorContext = "TuDe";
@@ -145,7 +148,7 @@ void releaseTicks(Run& run) {
   safePoint(run);
 }
 
-void safePoint(Run& run) {
+QUBIX_HOT void safePoint(Run& run) {
   SessionState& s = run.session;
   if (s.tick != TickState::Off) {
     double now = run.io.clock.monotonic();

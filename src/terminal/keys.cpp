@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/ansi_interpreter.h"
+#include "platform/hot.h"
 #include "terminal/escape_sequence.h"
 #include "terminal/exits.h"
 #include "terminal/idle_window.h"
@@ -125,7 +126,7 @@ void chatKey(Run& run, const Pass& pass) {
 
 }  // namespace
 
-std::string waitKey(Run& run) {
+QUBIX_HOT std::string waitKey(Run& run) {
   for (;;) {
     Pass pass = readPass(run);
     if (pass.chatEnded) return pass.key;
@@ -144,7 +145,7 @@ bool isSequenceKey(const std::string& key) {
   return key.size() > 1 && static_cast<unsigned char>(key[0]) == kEscape;
 }
 
-bool modemWaiting(Run& run) {
+QUBIX_HOT bool modemWaiting(Run& run) {
   if (!run.session.linkInUse) return false;
   if (run.term.heldModemByte) return true;
   if (!run.term.linkMayHaveInput) return false;
@@ -153,7 +154,7 @@ bool modemWaiting(Run& run) {
   return false;
 }
 
-std::optional<std::string> readLocalKey(Run& run) {
+QUBIX_HOT std::optional<std::string> readLocalKey(Run& run) {
   if (!run.term.consoleMayHaveInput) return std::nullopt;
   std::optional<std::string> key = run.io.console.readKey();
   if (!key) run.term.consoleMayHaveInput = false;

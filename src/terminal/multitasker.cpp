@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/hot.h"
 #include "terminal/exits.h"
 #include "terminal/output.h"
 
@@ -15,7 +16,7 @@ void detectMultitasker(Run& run) {
 
 void releaseTimeSlice(Run& run) { run.io.clock.yield(); }
 
-void pollingStep(Run& run) {
+QUBIX_HOT void pollingStep(Run& run) {
   if (++run.session.sliceCounter > 9) {
     run.session.sliceCounter = 0;
     if (run.session.sliceFlag == 1) releaseTimeSlice(run);
@@ -43,7 +44,7 @@ unsigned sleepOn(Run& run, std::initializer_list<int> fds, double deadline, bool
 
 }  // namespace
 
-void waitForInput(Run& run, double deadline) {
+QUBIX_HOT void waitForInput(Run& run, double deadline) {
   int console = run.io.console.inputFd();
   int line = run.session.linkInUse ? run.io.link.inputFd() : -1;
   unsigned ready = sleepOn(run, {console, run.io.signals.wakeFd(), line}, deadline, line >= 0);

@@ -1,5 +1,6 @@
 #include "terminal/output.h"
 
+#include "platform/hot.h"
 #include "terminal/exits.h"
 #include "terminal/local_ansi.h"
 #include "terminal/multitasker.h"
@@ -12,7 +13,7 @@ void queueForCaller(Run& run, const std::string& bytes) {
   if (out.size() >= kOutputBurst) flushOutput(run);
 }
 
-void flushOutput(Run& run) {
+QUBIX_HOT void flushOutput(Run& run) {
   std::string& out = run.term.callerOutput;
   if (out.empty()) return;
   if (run.session.linkInUse) run.io.link.sendString(out);

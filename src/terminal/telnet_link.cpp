@@ -1,5 +1,7 @@
 #include "terminal/telnet_link.h"
 
+#include "platform/hot.h"
+
 namespace qubix {
 
 bool TelnetLink::openLink(LinkSettings& settings) {
@@ -50,7 +52,7 @@ void TelnetLink::purgeInput() {
   if (!replies.empty()) line_.sendString(replies);
 }
 
-bool TelnetLink::dataWaiting() {
+QUBIX_HOT bool TelnetLink::dataWaiting() {
   if (!telnet_) return line_.dataWaiting();
   if (abortMode_ == 2 && line_.carrierKnownLost()) return false;
   fill(kFilterLimit);

@@ -1,5 +1,7 @@
 #include "terminal/utf8_link.h"
 
+#include "platform/hot.h"
+
 namespace qubix {
 
 void Utf8Link::restart() {
@@ -27,7 +29,7 @@ void Utf8Link::purgeInput() {
   decodedHead_ = 0;
 }
 
-bool Utf8Link::dataWaiting() {
+QUBIX_HOT bool Utf8Link::dataWaiting() {
   if (!utf8_) return line_.dataWaiting();
   // Takes the line's bytes until one whole character is there: the bytes of
   // a character that has not fully arrived stay with the decoder, and the
