@@ -43,7 +43,9 @@ class TerminalConsole : public Console {
  private:
   bool eligible() const;
   bool keysLive() const;
+  // True while the view runs; starts it the first time it is wanted.
   bool startView();
+  // The start itself, off the path every tick takes.
   bool openView();
   void stopView(bool showLastScreen);
   void draw();
