@@ -346,6 +346,88 @@ TEST(WaitKey, TimeLimitEndsTheRunInsideTheWait) {
 }
 
 // ---------------------------------------------------------------------------
+// Idle seconds on a clock that tells a wait that ran out from one that input
+// ended, as the system clock does. A wait that only ran out for the tick then
+// runs the tick and sleeps on by itself; the key wait must end just as when
+// every wait goes back to its loop.
+
+struct QuietCase {
+  const char* name;
+  std::function<void(Door&)> arrange;
+  EndReason reason;
+  double endsAt;  // the fake time at the end, to within a second
+  std::string key;
+};
+void PrintTo(const QuietCase& c, std::ostream* os) { *os << c.name; }
+
+struct QuietRun {
+  RunEnd end;
+  std::string key, sent;
+  double endedAt = 0;
+  int waits = 0, refreshes = 0;
+  std::vector<std::string> statusAtWaits;  // row 25 as each wait began
+};
+
+QuietRun runQuiet(const QuietCase& c, bool tellsTimeouts) {
+  Door door;
+  door.clock.tellsTimeouts = tellsTimeouts;
+  door.run.session.limitMinutes = 60;
+  door.run.session.statusReady = 1;
+  c.arrange(door);
+  computeEndTime(door.run);
+  installTick(door.run);
+  releaseTicks(door.run);
+  QuietRun out;
+  door.clock.beforeWait = [&] { out.statusAtWaits.push_back(door.screen().rowText(25)); };
+  out.key = door.key(&out.end);
+  out.sent = door.link.sent;
+  out.endedAt = door.clock.now;
+  out.waits = door.clock.waits;
+  out.refreshes = door.console.refreshes;
+  return out;
+}
+
+class QuietSeconds : public testing::TestWithParam<QuietCase> {};
+
+TEST_P(QuietSeconds, EndAsWhenEveryWaitReturnsToItsLoop) {
+  const QuietCase& c = GetParam();
+  QuietRun told = runQuiet(c, true);
+  QuietRun untold = runQuiet(c, false);
+  EXPECT_EQ(told.end.reason, c.reason);
+  EXPECT_EQ(told.key, c.key);
+  EXPECT_GE(told.endedAt, c.endsAt);
+  EXPECT_LT(told.endedAt, c.endsAt + 1.0);
+  EXPECT_EQ(told.end.reason, untold.end.reason);
+  EXPECT_EQ(told.key, untold.key);
+  EXPECT_DOUBLE_EQ(told.endedAt, untold.endedAt);
+  EXPECT_EQ(visible(told.sent), visible(untold.sent));
+  // Every second still ends one sleep and is painted before the next.
+  EXPECT_EQ(told.waits, untold.waits);
+  EXPECT_EQ(told.refreshes, untold.refreshes);
+  EXPECT_EQ(told.statusAtWaits, untold.statusAtWaits);
+  EXPECT_GE(told.waits, static_cast<int>(c.endsAt));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Idle, QuietSeconds,
+    testing::Values(
+        QuietCase{"NoKeyHangsUpAfterTheIdleLimit", [](Door&) {}, EndReason::HangUp, 120.0, ""},
+        QuietCase{"CallerKeyBetweenTwoTicks", [](Door& d) { d.link.receive("k", 100.5); },
+                  EndReason::Returned, 100.5, "k"},
+        QuietCase{"LocalKeyBetweenTwoTicks", [](Door& d) { d.console.type("L", 42.25); },
+                  EndReason::Returned, 42.25, "L"},
+        QuietCase{"TimeRunsOutInsideTheWait",
+                  [](Door& d) {
+                    d.run.session.limitMinutes = 1;
+                    d.run.session.limitSeconds = 30;
+                  },
+                  EndReason::TimeUp, 31.0, ""},
+        // Nothing wakes the wait: the line is asked at the next second.
+        QuietCase{"CarrierLostWithoutWakingTheWait", [](Door& d) { d.link.carrierDropAt = 7.5; },
+                  EndReason::HangUp, 8.0, ""}),
+    [](const testing::TestParamInfo<QuietCase>& p) { return std::string(p.param.name); });
+
+// ---------------------------------------------------------------------------
 // Type-ahead flush.
 
 TEST(FlushInput, KeysTypedBeforeItAreIgnored) {

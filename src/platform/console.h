@@ -16,7 +16,8 @@ class Console {
   // A key if one is ready, without waiting: one character, or "\0" plus the
   // PC scan code for an extended key.
   virtual std::optional<std::string> readKey() = 0;
-  // Descriptor that becomes readable when a key may be ready; -1 for none.
+  // Descriptor that becomes readable when a key may be ready; -1 for none,
+  // when no key can come while the door sleeps (no keyboard).
   virtual int inputFd() const = 0;
   // Brings the terminal view up to date with the model (a safe point).
   virtual void refresh() = 0;

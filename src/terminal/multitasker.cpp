@@ -33,13 +33,27 @@ constexpr double kEchoPause = 0.001;
 // see goes out first, then the sysop's view is brought up to date, and the
 // line is asked once about the carrier (the loops' own checks read what it
 // found) unless a hang-up wakes this very wait, one that watches the line.
-unsigned sleepOn(Run& run, std::initializer_list<int> fds, double deadline, bool watchesLine) {
-  if (run.session.tick != TickState::Off) deadline = std::min(deadline, run.session.nextTick);
+//
+// A sleep that only ran out for the tick runs the tick here and sleeps on:
+// an idle second is then the tick, the view's paint and the wait, and not
+// every check of the loop that waits as well. It goes back to that loop for
+// anything the loop would act on: input (or a side that cannot say), its own
+// deadline, a tick that could not run, a lost carrier.
+QUBIX_HOT unsigned sleepOn(Run& run, std::initializer_list<int> fds, double deadline, bool watchesLine) {
+  SessionState& s = run.session;
+  bool asks = s.linkInUse && !(watchesLine && run.io.link.hangUpWakesInputWait());
   flushOutput(run);
   run.io.console.refresh();
-  if (run.session.linkInUse && !(watchesLine && run.io.link.hangUpWakesInputWait()))
-    run.io.link.carrierLost();
-  return run.io.clock.waitUntil(fds, deadline);
+  if (asks) run.io.link.carrierLost();
+  for (;;) {
+    bool forTick = s.tick != TickState::Off && s.nextTick < deadline;
+    unsigned ready = run.io.clock.waitUntil(fds, forTick ? s.nextTick : deadline);
+    if (ready != 0 || !forTick || s.tick != TickState::Running) return ready;
+    safePoint(run);
+    if (s.tickDue || (asks && run.io.link.carrierLost())) return 0;
+    flushOutput(run);
+    run.io.console.refresh();
+  }
 }
 
 }  // namespace

@@ -10,11 +10,13 @@ void releaseTimeSlice(Run& run);
 // One turn of a wait loop: counts towards the time-slice release (every
 // tenth turn when SLICE was given) and is a safe point for the tick.
 void pollingStep(Run& run);
-// Sleeps until the console, the link or a signal has input, the next tick is
-// due, or the monotonic deadline comes. Never spins.
+// Sleeps until the console, the link or a signal has input, or the monotonic
+// deadline comes. The ticks that fall due meanwhile are run in the sleep, a
+// safe point; one that cannot run there, or a carrier lost at a tick, ends
+// it. Never spins.
 void waitForInput(Run& run, double deadline);
-// The same sleep for a pause that leaves typed keys pending: only a signal,
-// the next tick or the deadline wakes it.
+// The same sleep for a pause that leaves typed keys pending: only a signal
+// or the deadline wakes it, and the ticks are run in it the same way.
 void waitForTime(Run& run, double deadline);
 // A moment's sleep right after an echo has been handed to the line, unless
 // more input is waiting; nothing is flushed or painted first.

@@ -12,12 +12,16 @@ unsigned FakeClock::waitUntil(std::initializer_list<int> fds, double deadline) {
   // A sleep that watches no descriptor is not ended by input.
   auto next = events_.upper_bound(now);
   if (fds.size() > 0 && next != events_.end() && *next < target) target = *next;
+  // Input that came at this very moment may still be unread.
+  auto due = events_.lower_bound(now);
+  bool input = fds.size() > 0 && due != events_.end() && *due <= deadline;
   if (target > now) {
     now = target;
     idleWaits_ = 0;
   } else if (++idleWaits_ > 100000) {
     throw SpinDetected("the door waits without time passing");
   }
+  if (tellsTimeouts && !input) return 0;
   return kAnyReady;  // the fakes have no descriptors: any input may be there
 }
 

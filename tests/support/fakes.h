@@ -40,6 +40,10 @@ class FakeClock : public Clock {
   // Called as each wait begins, before any time passes: a test looks at
   // what the door has done by then (what it sent before it waits).
   std::function<void()> beforeWait;
+  // A wait cannot tell which side has input unless this is set: then one
+  // that runs to its deadline with no input due by then says that no side
+  // has any, as the system clock's does.
+  bool tellsTimeouts = false;
 
   std::string date() override { return dateText; }
   double timeOfDay() override { return startOfDay + now; }
@@ -65,6 +69,8 @@ class FakeConsole : public Console {
 
   ScreenModel& screen() override { return model; }
   std::optional<std::string> readKey() override;
+  // The fake clock's events stand for the descriptor: a key typed ends a
+  // wait, which then says it may have input.
   int inputFd() const override { return -1; }
   void refresh() override { ++refreshes; }
   void restore() override { ++restores; }
