@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -469,6 +470,49 @@ TEST(WaitCarrierQuestion, AskedUnlessAHangUpWakesTheWaitItself) {
       waitForInput(door.run, 5.0);
     else
       waitForTime(door.run, 5.0);
+    EXPECT_EQ(door.link.carrierQueries, c.questions);
+  }
+}
+
+// On a clock that tells a wait that ran out (as the system clock does), a
+// sleep runs the ticks that fall due in it, and ends at the first one it may
+// not run.
+TEST(SleepThroughTicks, RunsEachTickItMayRunAndEndsAtOneItMayNot) {
+  enum class Ticks { Running, Held, InFileChange };
+  struct Case {
+    const char* what;
+    Ticks ticks;
+    bool forInput;  // waitForInput, else waitForTime
+    double endsAt;
+    const char* status;  // the time the status line shows at the end
+    int questions;       // to the line about the carrier
+  };
+  const Case cases[] = {
+      {"a pause through three ticks", Ticks::Running, false, 3.5, "59:57    ", 4},
+      {"a key wait through three ticks", Ticks::Running, true, 3.5, "59:57    ", 4},
+      {"ticks held", Ticks::Held, true, 1.0, "60:00    ", 1},
+      {"inside a file change", Ticks::InFileChange, false, 1.0, "60:00    ", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestDoor door;
+    door.connectCaller();
+    door.clock.tellsTimeouts = true;
+    SessionState& s = door.run.session;
+    s.limitMinutes = 60;
+    computeEndTime(door.run);
+    installTick(door.run);
+    if (c.ticks != Ticks::Held) releaseTicks(door.run);
+    s.statusReady = 1;
+    timeTick(door.run);  // the status line as start-up leaves it
+    std::optional<FileOperation> change;
+    if (c.ticks == Ticks::InFileChange) change.emplace(door.run);
+    if (c.forInput)
+      waitForInput(door.run, 3.5);
+    else
+      waitForTime(door.run, 3.5);
+    EXPECT_DOUBLE_EQ(door.clock.now, c.endsAt);
+    EXPECT_EQ(door.screen().rowText(25).substr(62, 9), c.status);
     EXPECT_EQ(door.link.carrierQueries, c.questions);
   }
 }
