@@ -42,17 +42,15 @@ constexpr double kEchoPause = 0.001;
 QUBIX_HOT unsigned sleepOn(Run& run, std::initializer_list<int> fds, double deadline, bool watchesLine) {
   SessionState& s = run.session;
   bool asks = s.linkInUse && !(watchesLine && run.io.link.hangUpWakesInputWait());
-  flushOutput(run);
-  run.io.console.refresh();
-  if (asks) run.io.link.carrierLost();
-  for (;;) {
+  for (bool first = true;; first = false) {
+    flushOutput(run);
+    run.io.console.refresh();
+    if (first && asks) run.io.link.carrierLost();
     bool forTick = s.tick != TickState::Off && s.nextTick < deadline;
     unsigned ready = run.io.clock.waitUntil(fds, forTick ? s.nextTick : deadline);
     if (ready != 0 || !forTick || s.tick != TickState::Running) return ready;
     safePoint(run);
     if (s.tickDue || (asks && run.io.link.carrierLost())) return 0;
-    flushOutput(run);
-    run.io.console.refresh();
   }
 }
 
