@@ -198,6 +198,8 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 DirFiles::DirFiles(std::string folder, std::function<bool()> ending)
     : folder_(std::move(folder)), ending_(std::move(ending)), host_(hostTag()) {
+  // Appended, not assigned: GCC 12 takes the assignment of "." for an
+  // overlapping copy when optimising.
   if (folder_.empty()) folder_ += '.';
 }
 

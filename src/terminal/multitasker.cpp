@@ -1,7 +1,5 @@
 #include "terminal/multitasker.h"
 
-#include <algorithm>
-
 #include "platform/hot.h"
 #include "terminal/exits.h"
 #include "terminal/output.h"
