@@ -12,6 +12,7 @@
 #include "support/test_door.h"
 #include "terminal/exits.h"
 #include "terminal/output.h"
+#include "terminal/tick.h"
 
 namespace qubix::test {
 namespace {

@@ -1,8 +1,9 @@
-#include "terminal/multitasker.h"
+#include "terminal/waits.h"
 
 #include "platform/hot.h"
 #include "terminal/exits.h"
 #include "terminal/output.h"
+#include "terminal/tick.h"
 
 namespace qubix {
 
