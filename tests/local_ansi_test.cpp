@@ -298,7 +298,10 @@ class DroppingLink : public FakeLink {
   using FakeLink::FakeLink;
   int checksLeft = 1 << 30;
   // The check made for every character reads what the link knows.
-  bool carrierKnownLost() override { return checksLeft-- <= 0 || FakeLink::carrierKnownLost(); }
+  bool carrierLost(CarrierCheck check) override {
+    if (check == CarrierCheck::Known && checksLeft-- <= 0) return true;
+    return FakeLink::carrierLost(check);
+  }
 };
 
 TEST(LocalAnsiCarrier, LostMidTextStopsAtOnceThroughHangUp) {

@@ -55,7 +55,7 @@ void endRun(Run& run, EndReason reason, const std::string& message) {
 }
 
 QUBIX_HOT bool carrierGone(Run& run) {
-  return run.session.linkInUse && run.io.link.carrierKnownLost();
+  return run.session.linkInUse && run.io.link.carrierLost(CarrierCheck::Known);
 }
 
 void hangUp(Run& run) {
