@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "platform/hot.h"
-#include "terminal/output.h"
+#include "terminal/caller_output.h"
 
 namespace qubix {
 namespace {

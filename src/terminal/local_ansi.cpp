@@ -1,8 +1,9 @@
 #include "terminal/local_ansi.h"
 
 #include "core/ansi_interpreter.h"
+#include "core/colour_codes.h"
+#include "terminal/caller_output.h"
 #include "terminal/exits.h"
-#include "terminal/output.h"
 #include "terminal/waits.h"
 
 namespace qubix {
@@ -16,7 +17,12 @@ bool cutShort(Run& run) {
     return false;
   t.outputCut = OutputCut::NotArmed;
   run.io.link.purgeInput();
-  sendText(run, kLineEnd + "`5--`6Cancel`5--" + kLineEnd);
+  // The notice goes out the way sendText sends any text (the cut is not
+  // armed now): to the caller unless in local mode, then to the local display.
+  if (carrierGone(run)) hangUp(run);
+  std::string notice = expandColourCodes(kLineEnd + "`5--`6Cancel`5--" + kLineEnd, &t.lastColour);
+  if (run.session.linkInUse && !run.session.localMode()) queueForCaller(run, notice);
+  displayLocal(run, notice);
   t.outputCut = OutputCut::Cut;
   return true;
 }

@@ -1,24 +1,10 @@
 #include "terminal/output.h"
 
-#include "platform/hot.h"
 #include "terminal/exits.h"
 #include "terminal/local_ansi.h"
 #include "terminal/waits.h"
 
 namespace qubix {
-
-void queueForCaller(Run& run, const std::string& bytes) {
-  std::string& out = run.term.callerOutput;
-  out += bytes;
-  if (out.size() >= kOutputBurst) flushOutput(run);
-}
-
-QUBIX_HOT void flushOutput(Run& run) {
-  std::string& out = run.term.callerOutput;
-  if (out.empty()) return;
-  if (run.session.linkInUse) run.io.link.sendString(out);
-  out.clear();
-}
 
 void sendEcho(Run& run) {
   if (run.term.callerOutput.empty()) return;

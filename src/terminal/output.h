@@ -1,30 +1,21 @@
 #pragma once
 // Colour-coded output: every byte for the caller goes through sendText, which
-// also hands it to the local display.
+// also hands it to the local display. The buffer it fills is caller_output's.
 
 #include <optional>
 #include <string>
 
 #include "core/colour_codes.h"
 #include "core/run.h"
+#include "terminal/caller_output.h"
 
 namespace qubix {
-
-// What goes to the caller is gathered in one buffer and handed to the link
-// in one send at the next safe point: before any wait, before the link
-// closes, once it holds kOutputBurst bytes, and at once after an echo.
-inline constexpr size_t kOutputBurst = 8192;
 
 void sendText(Run& run, const std::string& text);
 // sendText's first step, for an echo that leaves before the door draws it:
 // expands the colour codes and queues the bytes for the caller; returns them
 // for the local screen, or nothing when the output is cut.
 std::optional<std::string> queueText(Run& run, const std::string& text);
-// Adds bytes for the caller to the buffer (sendText's own way out, also for
-// the line editor's echo and the cursor report).
-void queueForCaller(Run& run, const std::string& bytes);
-// Hands the buffer to the link in one send.
-void flushOutput(Run& run);
 // Hands the buffer to the link at once, the echo of a typed key, and sleeps
 // a moment (pauseAfterEcho) so that it reaches the caller before the door
 // draws the key and paints the sysop's view.

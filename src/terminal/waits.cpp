@@ -1,8 +1,8 @@
 #include "terminal/waits.h"
 
 #include "platform/hot.h"
+#include "terminal/caller_output.h"
 #include "terminal/exits.h"
-#include "terminal/output.h"
 #include "terminal/tick.h"
 
 namespace qubix {
