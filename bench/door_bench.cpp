@@ -65,16 +65,17 @@ void BM_BoardDraw(benchmark::State& state) {
   Run& run = b.door.run;
   size_t bytes = 0;
   size_t sends = 0;
+  RoomOutcome outcome = RoomOutcome::Playing;
   for (auto _ : state) {
     b.door.link.sent.clear();
     b.door.link.sends.clear();
-    evaluateBoard(run);
+    outcome = evaluateBoard(run);
     flushOutput(run);  // the safe point after the draw
     bytes = b.door.link.sent.size();
     sends = b.door.link.sends.size();
     benchmark::DoNotOptimize(b.door.link.sent.data());
   }
-  if (run.game.gameResult != 0) state.SkipWithError("the room was judged over");
+  if (outcome != RoomOutcome::Playing) state.SkipWithError("the room was judged over");
   state.counters["bytes_per_draw"] = static_cast<double>(bytes);
   state.counters["sends_per_draw"] = static_cast<double>(sends);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));

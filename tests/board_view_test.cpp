@@ -51,10 +51,11 @@ class BoardView : public ::testing::Test {
     door.run.game.room = 1;
   }
 
-  // One evaluation pass; returns the bytes sent to the caller.
+  // One evaluation pass; returns the bytes sent to the caller, and keeps the
+  // pass's outcome.
   std::string pass() {
     door.takeSent();
-    RunEnd end = door.finish([&] { evaluateBoard(door.run); });
+    RunEnd end = door.finish([&] { outcome = evaluateBoard(door.run); });
     EXPECT_EQ(end.reason, EndReason::Returned) << end.message;
     return door.takeSent();
   }
@@ -91,6 +92,7 @@ class BoardView : public ::testing::Test {
   }
 
   TestDoor door;
+  RoomOutcome outcome = RoomOutcome::Playing;
 };
 
 struct ExpectedCell {
@@ -344,7 +346,7 @@ TEST_F(BoardView, SolvedShowsItsScreenAfterFreshKey) {
   door.console.type("x");                  // typed ahead: thrown away
   door.console.type("y", door.clock.now + 5);
   std::string sent = pass();
-  EXPECT_EQ(door.run.game.gameResult, 2);
+  EXPECT_EQ(outcome, RoomOutcome::Solved);
   EXPECT_NE(sent.find("ROOM SOLVED"), std::string::npos);
   EXPECT_EQ(door.console.pending(), 0u);
   EXPECT_GE(door.clock.now, 5);
@@ -372,15 +374,16 @@ TEST_F(BoardView, LostShowsTheFrameWaitsAndTheLosingShiftOffersTheScore) {
     fresh.run.player.score = 64;
     fresh.console.type("x");
     fresh.console.type("y", fresh.clock.now + 5);
+    RoomOutcome judged = RoomOutcome::Playing;
     RunEnd end = fresh.finish([&] {
       if (c.shift)
-        applyShift(fresh.run, "A");
+        judged = applyShift(fresh.run, "A");
       else
-        evaluateBoard(fresh.run);
+        judged = evaluateBoard(fresh.run);
     });
     ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
     std::string sent = fresh.takeSent();
-    EXPECT_EQ(fresh.run.game.gameResult, 1);
+    EXPECT_EQ(judged, RoomOutcome::Lost);
     EXPECT_EQ(fresh.run.player.score, c.score);
     const std::vector<std::pair<int, std::string>> lines = {
         {8, " Remember, when a zone has reached"},
@@ -414,7 +417,7 @@ TEST_F(BoardView, PlayingShowsNoScreen) {
   placeRoom(door.run.game, {"AB"}, "12");
   door.console.type("x");
   std::string sent = pass();
-  EXPECT_EQ(door.run.game.gameResult, 0);
+  EXPECT_EQ(outcome, RoomOutcome::Playing);
   EXPECT_EQ(door.console.pending(), 1u);
   EXPECT_EQ(sent.find("ROOM SOLVED"), std::string::npos);
   EXPECT_EQ(sent.find("GAME OVER"), std::string::npos);

@@ -109,8 +109,6 @@ TEST(CommandLineSlice, ReleasesEveryTenthStepOnlyWithSlice) {
     parseCommandLine(door.run, tail);
     for (int i = 0; i < 20; ++i) pollingStep(door.run);
     EXPECT_EQ(door.clock.yields, tail == "N1" ? 0 : 2) << tail;
-    EXPECT_EQ(door.run.session.desqview, 0);
-    EXPECT_EQ(door.run.session.windows, 0);
   }
 }
 

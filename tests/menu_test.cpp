@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct MenuCase {
   const char* name;
   std::vector<std::string> keys;
-  int choice;
+  MenuChoice choice;
   int menuShown;  // times the menu screen was sent
   int clears;
   std::string alsoShown;  // a screen the keys lead to
@@ -95,7 +95,7 @@ TEST_P(MainMenu, KeysLeadWhereTheySay) {
   FlowDoor door;
   door.connectCaller();
   for (const std::string& k : c.keys) door.keys({k});
-  int choice = 0;
+  MenuChoice choice{};
   RunEnd end = door.finish([&] { choice = mainMenu(door.run); });
   ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
   EXPECT_EQ(choice, c.choice);
@@ -111,21 +111,22 @@ TEST_P(MainMenu, KeysLeadWhereTheySay) {
 INSTANTIATE_TEST_SUITE_P(
     Keys, MainMenu,
     ::testing::Values(
-        MenuCase{"Begin", {"B"}, 1, 1, 1, ""}, MenuCase{"LowerBegin", {"b"}, 1, 1, 1, ""},
-        MenuCase{"ResetYes", {"R", "Y"}, 2, 1, 1, "[QX10]"},
+        MenuCase{"Begin", {"B"}, MenuChoice::BeginGame, 1, 1, ""},
+        MenuCase{"LowerBegin", {"b"}, MenuChoice::BeginGame, 1, 1, ""},
+        MenuCase{"ResetYes", {"R", "Y"}, MenuChoice::ResetAndBegin, 1, 1, "[QX10]"},
         // No at the question shows the menu again over the screen, not cleared.
-        MenuCase{"ResetNo", {"r", "N", "B"}, 1, 2, 1, "[QX10]"},
-        MenuCase{"ResetEscape", {"R", "\x1b", "B"}, 1, 2, 1, "[QX10]"},
+        MenuCase{"ResetNo", {"r", "N", "B"}, MenuChoice::BeginGame, 2, 1, "[QX10]"},
+        MenuCase{"ResetEscape", {"R", "\x1b", "B"}, MenuChoice::BeginGame, 2, 1, "[QX10]"},
         // Unknown keys are swallowed without a redraw.
-        MenuCase{"Unknown", {"Z", "7", "\r", "B"}, 1, 1, 1, ""},
+        MenuCase{"Unknown", {"Z", "7", "\r", "B"}, MenuChoice::BeginGame, 1, 1, ""},
         // The instructions hold their own key wait, which clears the screen.
-        MenuCase{"Instructions", {"I", " ", "B"}, 1, 2, 3, "[I1]"},
-        MenuCase{"About", {"a", " ", "B"}, 1, 2, 4, "[QX17]"},
-        MenuCase{"Scores", {"S", " ", "B"}, 1, 2, 3, "[QX14]"},
+        MenuCase{"Instructions", {"I", " ", "B"}, MenuChoice::BeginGame, 2, 3, "[I1]"},
+        MenuCase{"About", {"a", " ", "B"}, MenuChoice::BeginGame, 2, 4, "[QX17]"},
+        MenuCase{"Scores", {"S", " ", "B"}, MenuChoice::BeginGame, 2, 3, "[QX14]"},
         // A caller's cursor and function keys are swallowed whole: no About
         // from the A of ESC [ A, no Instructions, no Reset.
         MenuCase{"CallerCursorKeys",
-                 {"\x1b[A", "\x1bOA", "\x1b[1;5A", "\x1b[D", "\x1b[2~", "\x1bOR", "B"}, 1, 1, 1, ""}),
+                 {"\x1b[A", "\x1bOA", "\x1b[1;5A", "\x1b[D", "\x1b[2~", "\x1bOR", "B"}, MenuChoice::BeginGame, 1, 1, ""}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(MainMenuQuit, QEndsTheCallThroughTheHangUpExit) {
@@ -142,10 +143,10 @@ TEST(MainMenuList, ListThenBackToAFreshMenu) {
   FlowDoor door;
   door.dir.write("PLAYERS.DAT", playerEntry("Ann", "`%Annie"));
   door.keys({"L", " ", "B"});
-  int choice = 0;
+  MenuChoice choice{};
   RunEnd end = door.finish([&] { choice = mainMenu(door.run); });
   ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
-  EXPECT_EQ(choice, 1);
+  EXPECT_EQ(choice, MenuChoice::BeginGame);
   ASSERT_EQ(door.console.keysTaken.size(), 3u);
   // The list's key wait shows the alias without its colour code.
   EXPECT_EQ(door.console.keysTaken[1].second.at(5, 13, 5), "Annie");
@@ -271,16 +272,17 @@ TEST_P(ChooseZoneSet, LettersOfTheTableChoose) {
   addZoneSets(door, c.sets);
   door.run.game.roomFile = "EARLIER.DAT";
   for (const std::string& k : c.keys) door.keys({k});
-  RunEnd end = door.finish([&] { chooseZoneSet(door.run); });
+  ZoneSetChoice choice = ZoneSetChoice::Chosen;
+  RunEnd end = door.finish([&] { choice = chooseZoneSet(door.run); });
   ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
   EXPECT_EQ(countOf(door.sent(), "\x1b[22;60H"), c.prompts);
   EXPECT_EQ(door.link.pending(), 0u);
   if (c.chosen == 0) {
-    EXPECT_EQ(door.run.game.gameResult, kLeftZoneSetChooser);
+    EXPECT_EQ(choice, ZoneSetChoice::Left);
     EXPECT_EQ(door.run.game.roomFile, "");
     return;
   }
-  EXPECT_EQ(door.run.game.gameResult, 0);
+  EXPECT_EQ(choice, ZoneSetChoice::Chosen);
   EXPECT_EQ(door.run.game.roomFile, numbered("STEM", c.chosen) + ".DAT");
   EXPECT_EQ(door.run.player.progressFile, numbered("STEM", c.chosen) + ".SAV");
   EXPECT_EQ(door.run.game.zoneSetTitle, "`3Set " + numbered("", c.chosen));

@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(Output, QuietSetColourSendsNothingButKeepsTheSequence) {
-  setColour(door.run, 9, 0, 1);
+  setColour(door.run, 9, 0, ColourSend::Quiet);
   EXPECT_EQ(door.sent(), "");
   EXPECT_EQ(door.screen().foreground(), 7);
   EXPECT_EQ(visible(door.run.term.lastColour), "\\e[1;34;40m");

@@ -189,7 +189,6 @@ TEST_F(Play, LastRoomOfALevelMovesToTheNext) {
     EXPECT_EQ(door.screen().rowText(row).substr(column - 1, 9), std::string(9, 'R')) << room;
   }
   // Escape in the chooser ended the game with the score offered.
-  EXPECT_EQ(door.run.game.gameResult, 0);
   EXPECT_NE(scores().find("Tester              10"), std::string::npos);
 }
 
@@ -206,7 +205,6 @@ TEST_F(Play, LastRoomOfTheLastLevelCompletesTheZoneSet) {
   // The record holds no solved room; the bonus went into the offered score.
   EXPECT_EQ(door.dir.read("ZONES.SAV"), progressText("Tester", noRooms()));
   EXPECT_EQ(door.run.player.score, 510);
-  EXPECT_EQ(door.run.game.gameResult, 1);
   EXPECT_EQ(door.run.game.level, 1);
   EXPECT_NE(scores().find("Tester              510"), std::string::npos);
   EXPECT_EQ(door.console.pending(), 0u);
@@ -247,20 +245,20 @@ TEST_F(Play, FindLevel) {
     door.run.game.levelCount = c.levelCount;
     door.run.player.progress = c.progress;
     door.run.player.score = 7;
-    door.run.game.gameResult = 0;
     door.run.game.level = 5;
     door.dir.write("ZONES.SAV", progressText("Tester", c.progress));
     press({" "});
     door.link.takeSent();
-    ASSERT_EQ(door.finish([&] { findLevel(door.run); }).reason, EndReason::Returned);
+    LevelFound found = LevelFound::Level;
+    ASSERT_EQ(door.finish([&] { found = findLevel(door.run); }).reason, EndReason::Returned);
     if (c.level == 0) {
-      EXPECT_EQ(door.run.game.gameResult, 1);
+      EXPECT_EQ(found, LevelFound::ZoneSetComplete);
       EXPECT_EQ(door.run.game.level, 1);
       EXPECT_EQ(door.run.player.score, 507);
       EXPECT_NE(door.link.sent.find("ZONE SET DONE"), std::string::npos);
       EXPECT_EQ(door.dir.read("ZONES.SAV"), progressText("Tester", noRooms()));
     } else {
-      EXPECT_EQ(door.run.game.gameResult, 0);
+      EXPECT_EQ(found, LevelFound::Level);
       EXPECT_EQ(door.run.game.level, c.level);
       EXPECT_EQ(door.run.player.score, 7);
       EXPECT_EQ(door.link.sent, "");
@@ -280,11 +278,11 @@ TEST_F(Play, ASignedHeaderKeepsTheLevelsItCounts) {
   ASSERT_EQ(door.finish([&] { readLevelCount(door.run); }).reason, EndReason::Returned);
   EXPECT_EQ(door.run.game.levelCount, 2);
   door.run.game.level = 5;
-  door.run.game.gameResult = 0;
   press({" "});
-  ASSERT_EQ(door.finish([&] { findLevel(door.run); }).reason, EndReason::Returned);
+  LevelFound found = LevelFound::ZoneSetComplete;
+  ASSERT_EQ(door.finish([&] { found = findLevel(door.run); }).reason, EndReason::Returned);
   EXPECT_EQ(door.run.game.level, 2);
-  EXPECT_EQ(door.run.game.gameResult, 0) << "the zone set is not complete";
+  EXPECT_EQ(found, LevelFound::Level) << "the zone set is not complete";
   EXPECT_EQ(progressLevel(1), "111111111 ");
 }
 
@@ -308,7 +306,6 @@ TEST_F(Play, RestartPutsTheScoreBackAndReloadsTheRoom) {
   EXPECT_EQ(end.reason, EndReason::Returned);
   EXPECT_EQ(door.run.game.phaseText[0], '2');
   EXPECT_EQ(door.run.player.score, 20);
-  EXPECT_EQ(door.run.game.gameResult, 1);
   EXPECT_EQ(progressLevel(1), "1         ");
   EXPECT_EQ(count(scores(), "Tester"), 1);
   EXPECT_NE(scores().find("Tester              20"), std::string::npos);
@@ -336,7 +333,6 @@ TEST_F(Play, RedrawAndInstructions) {
   EXPECT_EQ(count(sent, "\x1b[3;5H"), 3);
   EXPECT_EQ(count(sent, "PLAY SCREEN"), 3);
   EXPECT_LT(sent.find("INSTRUCTIONS"), sent.rfind("PLAY SCREEN"));
-  EXPECT_EQ(door.run.game.gameResult, 1);
 }
 
 TEST_F(Play, LostRoomEndsTheGameWithTheScoreOfferedOnce) {
@@ -344,7 +340,6 @@ TEST_F(Play, LostRoomEndsTheGameWithTheScoreOfferedOnce) {
   press({"1", "A", " ", "2", "A", " "});
   RunEnd end = play();
   EXPECT_EQ(end.reason, EndReason::Returned);
-  EXPECT_EQ(door.run.game.gameResult, 1);
   EXPECT_EQ(door.run.player.score, 22);
   EXPECT_EQ(progressLevel(1), "1         ");
   EXPECT_EQ(count(scores(), "Tester"), 1);
@@ -376,7 +371,6 @@ TEST_F(Play, RoomLostByItsFileOffersTheScoreOnceHoweverOftenDrawn) {
     press(keys);
     RunEnd end = play();
     EXPECT_EQ(end.reason, EndReason::Returned) << end.message;
-    EXPECT_EQ(door.run.game.gameResult, 1);
     EXPECT_EQ(door.run.player.score, c.score);
     EXPECT_EQ(door.console.pending(), 0u);
     std::string sent = door.link.takeSent();
@@ -440,7 +434,6 @@ TEST_F(Play, CallerCursorKeysInTheRoomDoNothing) {
     EXPECT_EQ(end.reason, EndReason::Returned) << end.message;
     EXPECT_EQ(door.run.game.phaseText[0], '3');  // zone A not shifted
     EXPECT_EQ(door.run.player.score, 0);
-    EXPECT_EQ(door.run.game.gameResult, 1);
     EXPECT_TRUE(door.run.session.linkInUse);
     EXPECT_EQ(door.link.pending(), 0u);
   }
@@ -452,9 +445,10 @@ TEST_F(Play, RoomChooserPromptsAgainForKeysThatPickNoRoom) {
   start(roomFile("1", 1), 1, progress);
   press({"0", "x", "1", "3", std::string(1, '\0') + "H", "\r", "\x7f", "6"});
   door.link.takeSent();
-  ASSERT_EQ(door.finish([&] { chooseRoom(door.run); }).reason, EndReason::Returned);
+  RoomChoice choice = RoomChoice::Left;
+  ASSERT_EQ(door.finish([&] { choice = chooseRoom(door.run); }).reason, EndReason::Returned);
   EXPECT_EQ(door.run.game.room, 6);
-  EXPECT_EQ(door.run.game.gameResult, 0);
+  EXPECT_EQ(choice, RoomChoice::Chosen);
   std::string sent = door.link.takeSent();
   EXPECT_EQ(count(sent, "\x1b[23;55H"), 8);
   // Rooms 1 and 3 blanked in white on black, room 2 shown.
@@ -486,12 +480,21 @@ TEST_F(Play, RoomChooserCentresTheTitle) {
   }
 }
 
+TEST_F(Play, RoomChooserEscapeLeavesWithTheRoomUnchanged) {
+  start(roomFile("1", 1), 1, noRooms());
+  door.run.game.room = 4;
+  press({"x", "\x1b"});
+  RoomChoice choice = RoomChoice::Chosen;
+  ASSERT_EQ(door.finish([&] { choice = chooseRoom(door.run); }).reason, EndReason::Returned);
+  EXPECT_EQ(choice, RoomChoice::Left);
+  EXPECT_EQ(door.run.game.room, 4);
+}
+
 TEST_F(Play, RoomChooserEscapeEndsTheGameWithTheScoreOffered) {
   start(roomFile("1", 1), 1, noRooms());
   door.run.player.score = 99;  // from an earlier game: a game starts at 0
   press({"\x1b"});
   ASSERT_EQ(play().reason, EndReason::Returned);
-  EXPECT_EQ(door.run.game.gameResult, 0);
   EXPECT_EQ(door.run.player.score, 0);
   EXPECT_EQ(door.run.game.roomStartScore, 0);
   // A score of 0 takes no place in an empty table.
@@ -508,7 +511,6 @@ TEST_F(Play, RoomPastTheEndOfTheFileIsNeverHandedOut) {
   EXPECT_EQ(end.reason, EndReason::Returned);
   EXPECT_EQ(door.run.game.roomNumber, 10);
   EXPECT_EQ(door.run.game.boardText, std::string(kRoomRecord, '\0'));
-  EXPECT_EQ(door.run.game.gameResult, 1);
   EXPECT_EQ(progressLevel(2), std::string(10, ' '));
   EXPECT_EQ(door.run.player.score, 0);
 }

@@ -100,10 +100,8 @@ TEST_F(RoomFile, ShortAndMissingRecordsReadAsZeroBytes) {
 
 TEST_F(RoomFile, LoadingResetsNothingElse) {
   door.dir.write("ZONES.DAT", markedRecords(3));
-  door.run.game.gameResult = 2;
   door.run.game.touch[1][0] = 3;
   ASSERT_EQ(door.finish([&] { loadRoom(door.run, 1); }).reason, EndReason::Returned);
-  EXPECT_EQ(door.run.game.gameResult, 2);
   EXPECT_EQ(door.run.game.touch[1][0], 3);
 }
 

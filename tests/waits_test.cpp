@@ -135,12 +135,5 @@ TEST_F(Waits, WaitEndsWhenAKeyArrives) {
   EXPECT_DOUBLE_EQ(door.clock.now, 0.25);
 }
 
-TEST_F(Waits, MultitaskerFoundNowhere) {
-  s().desqview = s().windows = 1;
-  detectMultitasker(door.run);
-  EXPECT_EQ(s().desqview, 0);
-  EXPECT_EQ(s().windows, 0);
-}
-
 }  // namespace
 }  // namespace qubix::test

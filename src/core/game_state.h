@@ -19,7 +19,6 @@ struct GameState {
   std::string boardText = std::string(kRoomRecord, '\0');
   std::string phaseText = std::string(kRoomRecord, '\0');
   std::array<std::array<int, kTouchSlots>, kZones + 1> touch{};  // [zone 1..26][slot 0..9]
-  int gameResult = 0;
   std::int32_t roomStartScore = 0;
   int levelCount = 0;
   int level = 1, room = 1, roomNumber = 1;

@@ -27,13 +27,7 @@ struct SessionState {
   int node = 0;
   int sliceFlag = 0;
   int statusReady = 0;
-  std::string lookupResult;
   std::vector<ZoneSet> zoneSets;  // at most 24
-  int menuChoice = 0;
-  int retryCount = 0;
-  // The current game's score has gone to the high-score table; a later
-  // Escape in the zone-set chooser does not offer it again.
-  bool scoreOffered = false;
 
   // From the session link.
   std::string bbsName;
@@ -48,14 +42,12 @@ struct SessionState {
   std::string errorContext;
   std::int32_t sessionEnd = 0;
   int leftMinutes = 0, leftSeconds = 0;  // hold the time limit until a tick
-  int existsFlag = 0;
   TickState tick = TickState::Off;
   bool tickDue = false;
   double nextTick = 0;  // monotonic deadline of the next tick
   bool inFileOperation = false;
 
-  // Multitasker.
-  int desqview = 0, windows = 0;
+  // Idle waits give the time slice back every tenth turn when SLICE was given.
   int sliceCounter = 0;
 
   bool localSession() const { return localIndicator != 0; }

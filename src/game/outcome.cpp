@@ -9,9 +9,8 @@
 
 namespace qubix {
 
-void evaluateBoard(Run& run) {
+RoomOutcome evaluateBoard(Run& run) {
   GameState& game = run.game;
-  game.gameResult = kNothing;
   // The board does not change in play, so building the table before the
   // drawing walk gives the same table as building it during the walk.
   buildTouchTable(game);
@@ -21,26 +20,25 @@ void evaluateBoard(Run& run) {
   switch (judgeBoard(game)) {
     case Judgement::Solved:
       showSolved(run);
-      game.gameResult = kRoomSolved;
-      break;
+      return RoomOutcome::Solved;
     case Judgement::Lost:
       showLost(run);
-      game.gameResult = kGameOver;
-      break;
+      return RoomOutcome::Lost;
     case Judgement::Playing:
       break;
   }
+  return RoomOutcome::Playing;
 }
 
-void redrawRoom(Run& run) {
+RoomOutcome redrawRoom(Run& run) {
   drawPlayScreen(run);
-  evaluateBoard(run);
+  return evaluateBoard(run);
 }
 
-void applyShift(Run& run, const std::string& key) {
-  if (key.size() != 1) return;
+RoomOutcome applyShift(Run& run, const std::string& key) {
+  if (key.size() != 1) return RoomOutcome::Playing;
   int points = shiftZone(run.game, static_cast<unsigned char>(key[0]));
-  if (points < 0) return;
+  if (points < 0) return RoomOutcome::Playing;
   // The score stops at the largest 32-bit value rather than wrapping round.
   std::int32_t& score = run.player.score;
   constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
@@ -48,12 +46,13 @@ void applyShift(Run& run, const std::string& key) {
   // A solved room is saved before the solved screen waits for its key: a
   // caller who hangs up, idles or runs out of time there keeps the room.
   if (judgeBoard(run.game) == Judgement::Solved) saveSolvedRoom(run);
-  evaluateBoard(run);
+  RoomOutcome outcome = evaluateBoard(run);
   // The loss that ends the room offers the score. A pass made only to draw
   // the board (a room lost from its file's phases, redrawn again and again)
   // leaves play going on and offers nothing: the game's score is offered
   // once, when the game ends.
-  if (run.game.gameResult == kGameOver) recordScore(run);
+  if (outcome == RoomOutcome::Lost) recordScore(run);
+  return outcome;
 }
 
 }  // namespace qubix

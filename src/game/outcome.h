@@ -8,17 +8,21 @@
 
 namespace qubix {
 
+// What an evaluation pass found: play goes on, or the room is solved or lost.
+enum class RoomOutcome { Playing, Solved, Lost };
+
 // The evaluation pass: rebuilds the touch table, draws the board, judges it,
-// and shows the solved or lost screen. Leaves the game result. The score of a
-// lost room is offered by the shift whose pass lost it, not here.
-void evaluateBoard(Run& run);
+// and shows the solved or lost screen. The score of a lost room is offered by
+// the shift whose pass lost it, not here.
+RoomOutcome evaluateBoard(Run& run);
 // The play screen drawn whole (drawPlayScreen), then an evaluation pass.
-void redrawRoom(Run& run);
+RoomOutcome redrawRoom(Run& run);
 
 // The game's shift: shiftZone, the score, then the evaluation pass with its
 // drawing. A shift that solves the room saves it first (saveSolvedRoom); a
 // pass that judges the room lost is followed by the score's offer to the
-// high-score table. A key of anything but one character is ignored.
-void applyShift(Run& run, const std::string& key);
+// high-score table. A key of anything but one character, or one that shifts
+// nothing, is ignored: play goes on.
+RoomOutcome applyShift(Run& run, const std::string& key);
 
 }  // namespace qubix

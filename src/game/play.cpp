@@ -36,7 +36,6 @@ void completeZoneSet(Run& run) {
   flushInput(run);
   waitKey(run);
   addPoints(run, kCompletionBonus);
-  run.game.gameResult = kGameOver;
   run.game.level = 1;
 }
 
@@ -47,7 +46,7 @@ int roomTopRow(int room) { return 11 + 4 * ((room - 1) / 3); }
 
 }  // namespace
 
-void findLevel(Run& run) {
+LevelFound findLevel(Run& run) {
   GameState& game = run.game;
   for (int level = 1;; ++level) {
     safePoint(run);
@@ -55,16 +54,16 @@ void findLevel(Run& run) {
     for (int room = 1; room <= kRoomsPerLevel; ++room) solved += roomSolved(run, level, room);
     if (solved < kRoomsPerLevel) {
       game.level = level;
-      return;
+      return LevelFound::Level;
     }
     if (level >= game.levelCount || level >= kLevels) {
       completeZoneSet(run);
-      return;
+      return LevelFound::ZoneSetComplete;
     }
   }
 }
 
-void chooseRoom(Run& run) {
+RoomChoice chooseRoom(Run& run) {
   GameState& game = run.game;
   game.roomStartScore = run.player.score;
   sendText(run, "`7");
@@ -87,18 +86,15 @@ void chooseRoom(Run& run) {
     moveCursor(run, 55, 23);
     sendText(run, "`%");
     std::string key = waitKey(run);
-    if (key == kEscape) {
-      game.gameResult = kLeftRoomChooser;
-      return;
-    }
+    if (key == kEscape) return RoomChoice::Left;
     int room = numericValue<int>(key);
     if (room < 1 || room > kRoomsPerLevel || roomSolved(run, game.level, room)) continue;
     game.room = room;
-    return;
+    return RoomChoice::Chosen;
   }
 }
 
-void playRoom(Run& run) {
+RoomEnd playRoom(Run& run) {
   GameState& game = run.game;
   for (;;) {
     safePoint(run);
@@ -112,23 +108,22 @@ void playRoom(Run& run) {
       redrawRoom(run);
     } else if (key == "2") {
       run.player.score = game.roomStartScore;
-      game.gameResult = kRestartRoom;
-      return;
+      return RoomEnd::Restart;
     } else if (key == "4") {
       sendText(run, "`7");
       recordScore(run);
-      game.gameResult = kGameOver;
-      return;
+      return RoomEnd::GameOver;
     } else if (key == "1") {
       showScreen(run, kScreenLibrary, "I1.ANS");
       redrawRoom(run);
     } else {
-      // Only the pass that follows a shift ends the room: the outcome of an
-      // earlier pass (the first drawing, a redraw) must not be taken for it
-      // when the key shifts nothing.
-      game.gameResult = kNothing;
-      applyShift(run, key);
-      if (game.gameResult == kGameOver || game.gameResult == kRoomSolved) return;
+      // Only the pass that follows a shift ends the room: the first drawing
+      // and a redraw show a lost room's box and play goes on.
+      switch (applyShift(run, key)) {
+        case RoomOutcome::Solved: return RoomEnd::Solved;
+        case RoomOutcome::Lost: return RoomEnd::GameOver;
+        case RoomOutcome::Playing: break;
+      }
     }
   }
 }
@@ -139,17 +134,12 @@ void playGame(Run& run) {
   for (;;) {
     safePoint(run);
     run.session.errorContext = "Error searching for Level #";
-    game.gameResult = kNothing;
-    findLevel(run);
-    if (game.gameResult == kGameOver) {
+    if (findLevel(run) == LevelFound::ZoneSetComplete) {
       recordScore(run);
       return;
     }
 
-    game.gameResult = kNothing;
-    chooseRoom(run);
-    if (game.gameResult == kLeftRoomChooser) {
-      game.gameResult = kNothing;
+    if (chooseRoom(run) == RoomChoice::Left) {
       recordScore(run);
       return;
     }
@@ -157,11 +147,9 @@ void playGame(Run& run) {
     game.roomNumber = kRoomsPerLevel * (game.level - 1) + game.room;
     loadRoom(run, game.roomNumber);
     redrawRoom(run);
-    playRoom(run);
-
     // The score was offered, or the solved room saved, by the shift that
     // ended the room.
-    if (game.gameResult == kGameOver) return;
+    if (playRoom(run) == RoomEnd::GameOver) return;
   }
 }
 

@@ -96,10 +96,10 @@ void recordScore(Run& run) {
   }
   showScreen(run, kScreenLibrary, "QX15.ANS");
   moveCursor(run, 49, 12);
-  setColour(run, 14, 1, 0);
+  setColour(run, 14, 1);
   sendText(run, std::to_string(place));
   pauseKeepingKeys(run, kPlaceShownSeconds);
-  setColour(run, 7, 0, 0);
+  setColour(run, 7, 0);
 }
 
 }  // namespace qubix

@@ -12,10 +12,10 @@ void sendEcho(Run& run) {
   pauseAfterEcho(run);
 }
 
-void setColour(Run& run, int foreground, int background, int quiet) {
+void setColour(Run& run, int foreground, int background, ColourSend send) {
   std::string sequence = colourSequence(foreground, background);
   if (carrierGone(run)) hangUp(run);
-  if (quiet == 0) sendText(run, sequence);
+  if (send == ColourSend::Send) sendText(run, sequence);
   run.term.lastColour = sequence;
 }
 

@@ -20,7 +20,10 @@ std::optional<std::string> queueText(Run& run, const std::string& text);
 // a moment (pauseAfterEcho) so that it reaches the caller before the door
 // draws the key and paints the sysop's view.
 void sendEcho(Run& run);
-void setColour(Run& run, int foreground, int background, int quiet = 0);
+// Quiet: the sequence is only kept as the last colour sent, so that the next
+// colour code is compared with it, and nothing goes out.
+enum class ColourSend { Send, Quiet };
+void setColour(Run& run, int foreground, int background, ColourSend send = ColourSend::Send);
 void moveCursor(Run& run, int column, int row);
 std::string padText(const std::string& text, int width);
 std::string stripColourCodes(const std::string& text);

@@ -7,12 +7,6 @@
 
 namespace qubix {
 
-void detectMultitasker(Run& run) {
-  // Neither DESQview nor Windows exists here; the flags stay 0.
-  run.session.desqview = 0;
-  run.session.windows = 0;
-}
-
 void releaseTimeSlice(Run& run) { run.io.clock.yield(); }
 
 QUBIX_HOT void pollingStep(Run& run) {

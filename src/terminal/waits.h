@@ -6,8 +6,6 @@
 
 namespace qubix {
 
-// Finds no multitasker on this machine: both flags stay 0.
-void detectMultitasker(Run& run);
 // Yields the processor.
 void releaseTimeSlice(Run& run);
 // One turn of a wait loop: counts towards the time-slice release (every

@@ -7,7 +7,6 @@
 #include "terminal/exits.h"
 #include "terminal/local_ansi.h"
 #include "terminal/tick.h"
-#include "terminal/waits.h"
 
 namespace qubix {
 namespace {
@@ -64,11 +63,10 @@ void parseCommandLine(Run& run, const std::string& tail) {
   // The node: the two characters after the first N ("LOC" alone reads "LO").
   s.node = numericValue<std::int16_t>(std::string_view(line).substr(static_cast<size_t>(n), 2));
 
-  // SLICE: idle waits give time slices back, to a multitasker looked for
-  // here. The tick is installed, held until start-up releases it.
+  // SLICE: idle waits give time slices back to the system. The tick is
+  // installed, held until start-up releases it.
   s.sliceFlag = positionOf(line, "SLICE") != 0 ? 1 : 0;
   installTick(run);
-  if (s.sliceFlag == 1) detectMultitasker(run);
 }
 
 }  // namespace qubix

@@ -1,6 +1,6 @@
 #pragma once
 // The start of a run: the command line, the node number, SLICE, the tick
-// held and the multitasker check.
+// held.
 
 #include <string>
 #include <vector>

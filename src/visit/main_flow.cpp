@@ -42,19 +42,18 @@ void findProgressRecord(Run& run) {
   SessionState& s = run.session;
   PlayerState& p = run.player;
   s.errorContext = "Error in Open Stats";
-  s.retryCount = 0;
+  int retries = 0;
   for (;;) {
     safePoint(run);
     findProgress(run, p.alias);
     if (!p.foundName.empty()) break;
     s.errorContext = "Error in Init-Game";
     clearProgress(run, p.freeSlot);
-    if (++s.retryCount > kMostProgressRetries)
+    if (++retries > kMostProgressRetries)
       failWith(run, "Could not read in Player from " + p.progressFile);
   }
   p.progressRecord = p.freeSlot;
   p.score = 0;
-  s.scoreOffered = false;
 }
 
 void startUp(Run& run, const std::string& tail) {
@@ -63,8 +62,9 @@ void startUp(Run& run, const std::string& tail) {
   openSession(run);
 
   s.errorContext = "Error Checking for New Player";
-  s.lookupResult = lookupPlayer(run, s.bbsName, 1);
-  run.player.alias = s.lookupResult.empty() ? "New Player!" : s.lookupResult;
+  std::string alias = lookupPlayer(run, s.bbsName, 1);
+  bool known = !alias.empty();
+  run.player.alias = known ? alias : "New Player!";
   releaseTicks(run);
   ensureDefaultFiles(run);
 
@@ -75,7 +75,7 @@ void startUp(Run& run, const std::string& tail) {
 
   showStartScreen(run);
   showTitle(run);
-  if (s.lookupResult.empty()) {
+  if (!known) {
     s.errorContext = "Error Generating New Player";
     signUp(run);
   }
@@ -83,32 +83,32 @@ void startUp(Run& run, const std::string& tail) {
 
 [[noreturn]] void mainLoop(Run& run) {
   SessionState& s = run.session;
-  GameState& g = run.game;
+  // The current game's score has gone to the high-score table; a later
+  // Escape in the zone-set chooser does not offer it again.
+  bool scoreOffered = false;
   for (;;) {
     safePoint(run);
-    s.menuChoice = mainMenu(run);
+    MenuChoice choice = mainMenu(run);
 
     s.errorContext = "Error in Intro 1";
-    g.gameResult = kNothing;
-    chooseZoneSet(run);
-    if (g.gameResult == kLeftZoneSetChooser) {
+    if (chooseZoneSet(run) == ZoneSetChoice::Left) {
       // The score of the last game was offered when that game ended.
-      if (!s.scoreOffered) recordScore(run);
-      s.scoreOffered = true;
+      if (!scoreOffered) recordScore(run);
+      scoreOffered = true;
       continue;
     }
 
     readLevelCount(run);
     findProgressRecord(run);
-    if (s.menuChoice == kResetAndBegin) {
+    if (choice == MenuChoice::ResetAndBegin) {
       clearProgress(run, run.player.progressRecord);
-      s.menuChoice = kBeginGame;
       findProgressRecord(run);
     }
+    scoreOffered = false;  // a new game's score
 
     playGame(run);
     // Every way a game returns here has offered its score.
-    s.scoreOffered = true;
+    scoreOffered = true;
   }
 }
 

@@ -80,7 +80,7 @@ void showStartScreen(Run& run) {
   clearScreen(run);
 }
 
-int mainMenu(Run& run) {
+MenuChoice mainMenu(Run& run) {
   for (;;) {
     clearScreen(run);
     bool redraw = false;
@@ -91,11 +91,11 @@ int mainMenu(Run& run) {
         std::string key = upperCase(waitKey(run));
         if (key == "R") {
           showScreen(run, kScreenLibrary, "QX10.ANS");
-          if (askYesNo(run) == "Y") return kResetAndBegin;
+          if (askYesNo(run) == "Y") return MenuChoice::ResetAndBegin;
           break;  // the menu again, over what is on the screen
         }
         if (key == "Q") hangUp(run);
-        if (key == "B") return kBeginGame;
+        if (key == "B") return MenuChoice::BeginGame;
         if (key == "L") {
           listPlayers(run);
         } else if (key == "W") {
@@ -165,7 +165,7 @@ void listPlayers(Run& run) {
   if (pageHasEntry) waitKey(run);
 }
 
-void chooseZoneSet(Run& run) {
+ZoneSetChoice chooseZoneSet(Run& run) {
   GameState& g = run.game;
   g.roomFile.clear();
   sendText(run, "`7");
@@ -179,10 +179,7 @@ void chooseZoneSet(Run& run) {
     int k = 0;
     for (;;) {
       std::string key = upperCase(waitKey(run));
-      if (key == kEscape) {
-        g.gameResult = kLeftZoneSetChooser;
-        return;
-      }
+      if (key == kEscape) return ZoneSetChoice::Left;
       k = letterNumber(key);
       if (k != 0) break;
     }
@@ -191,7 +188,7 @@ void chooseZoneSet(Run& run) {
     g.roomFile = chosen.roomFile;
     g.zoneSetTitle = chosen.title;
     run.player.progressFile = chosen.progressFile;
-    return;
+    return ZoneSetChoice::Chosen;
   }
 }
 

@@ -10,14 +10,20 @@
 
 namespace qubix {
 
+// What the main menu starts: a game where the caller left off, or a zone set
+// played over from its start.
+enum class MenuChoice { BeginGame, ResetAndBegin };
+// What the caller did in the zone-set chooser.
+enum class ZoneSetChoice { Chosen, Left };
+
 // Clears the screen, shows QX1.ANS, waits for any key and clears again.
 void showStartScreen(Run& run);
-// The main menu (QX9.ANS) until the caller starts a game. Returns 1 for B
-// (play on), 2 for R answered Y on QX10.ANS (play a zone set over from its
-// start: its progress is cleared). L lists the players, W shows the wall, S
+// The main menu (QX9.ANS) until the caller starts a game. Returns BeginGame
+// for B (play on), ResetAndBegin for R answered Y on QX10.ANS (play a zone
+// set over from its start: its progress is cleared). L lists the players, W shows the wall, S
 // the high scores, I and A their screens, each followed by the menu redrawn;
 // Q hangs up; any other key is swallowed.
-int mainMenu(Run& run);
+MenuChoice mainMenu(Run& run);
 // Waits for Y, N or Escape (either case) and returns "Y" or "N" (Escape is
 // "N"). Any other key is answered with a Backspace and waited past.
 std::string askYesNo(Run& run);
@@ -29,8 +35,8 @@ std::string askYesNo(Run& run);
 void listPlayers(Run& run);
 // The zone-set chooser (QX3.ANS with the titles of QUBIX.DAT). A letter
 // chooses a set: sets the room file, the zone set's title and the progress
-// file. Escape leaves with game result kLeftZoneSetChooser and no room file.
-// Letters past the list and other keys are waited past.
-void chooseZoneSet(Run& run);
+// file. Escape leaves it (Left) with no room file. Letters past the list and
+// other keys are waited past.
+ZoneSetChoice chooseZoneSet(Run& run);
 
 }  // namespace qubix

@@ -30,7 +30,7 @@ constexpr int kAliasLength = 20;
 bool introductionAccepted(Run& run) {
   for (const char* screen : {"SCREEN1.ANS", "SCREEN2.ANS", "SCREEN3.ANS", "SCREEN4.ANS"}) {
     showScreen(run, kScreenLibrary, screen);
-    setColour(run, 0, 0, 0);
+    setColour(run, 0, 0);
     if (askYesNo(run) == "N") return false;
   }
   return true;

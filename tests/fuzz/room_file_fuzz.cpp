@@ -44,10 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(game.boardText == roomFile.substr(boardAt, kRoomRecord));
 
       run.player.score = 0;
-      redrawRoom(run);
+      RoomOutcome outcome = redrawRoom(run);
       const std::string statusRow = door.screen().rowText(kScreenRows);
       // Shift the zones in the order their cells come, until the room ends.
-      for (int c = 1; c <= kCells && game.gameResult == 0; ++c) {
+      for (int c = 1; c <= kCells && outcome == RoomOutcome::Playing; ++c) {
         unsigned char key = cellCharacter(game, c);
         int zone = zoneNumber(key);
         std::string before = game.phaseText;
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           if (f != 0 && p >= 1 && p <= 6) expected += 2;
         }
         std::int32_t score = run.player.score;
-        applyShift(run, std::string(1, static_cast<char>(key)));
+        outcome = applyShift(run, std::string(1, static_cast<char>(key)));
         for (size_t i = 0; i < before.size(); ++i) {
           if (before[i] >= '0' && before[i] <= '9') {
             FUZZ_CHECK(game.phaseText[i] >= '0' && game.phaseText[i] <= before[i]);
@@ -75,9 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(zonePhase(game, zone) == before[static_cast<size_t>(zone) - 1] - '0' - 1);
         FUZZ_CHECK(run.player.score == score + expected);
         Judgement j = judgeBoard(game);
-        FUZZ_CHECK((game.gameResult == 2) == (j == Judgement::Solved));
-        FUZZ_CHECK((game.gameResult == 1) == (j == Judgement::Lost));
-        if (game.gameResult == 0) FUZZ_CHECK(door.screen().rowText(kScreenRows) == statusRow);
+        FUZZ_CHECK((outcome == RoomOutcome::Solved) == (j == Judgement::Solved));
+        FUZZ_CHECK((outcome == RoomOutcome::Lost) == (j == Judgement::Lost));
+        if (outcome == RoomOutcome::Playing) FUZZ_CHECK(door.screen().rowText(kScreenRows) == statusRow);
       }
     }
   });
