@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/session_state.h"
 #include "records/player_file.h"
 #include "support/test_door.h"
 #include "terminal/exits.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/session_state.h"
 #include "support/timed_door.h"
 
 namespace qubix::test {

@@ -2,6 +2,7 @@
 // holds, the place shown for two seconds of fake time with keys left
 // pending, short, damaged and unreadable tables, and the table view.
 
+#include "core/session_state.h"
 #include "records/high_scores.h"
 #include "terminal/tick.h"
 #include "visit/scores.h"

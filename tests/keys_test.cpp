@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/session_state.h"
 #include "support/test_door.h"
 #include "terminal/exits.h"
 #include "terminal/tick.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/session_state.h"
 #include "records/default_files.h"
 #include "support/flow_door.h"
 #include "terminal/output.h"

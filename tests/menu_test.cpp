@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/session_state.h"
 #include "game/play.h"
 #include "support/case_names.h"
 #include "support/flow_door.h"

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "core/session_state.h"
 #include "support/case_names.h"
 #include "support/test_door.h"
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/session_state.h"
 #include "game/room_file.h"
 #include "records/player_file.h"
 #include "support/test_door.h"

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/session_state.h"
 #include "platform/dir_files.h"
 #include "records/default_files.h"
 #include "records/high_scores.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/session_state.h"
 #include "support/test_door.h"
 
 namespace qubix {

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/session_state.h"
 #include "platform/dir_files.h"
 #include "platform/serial_link.h"
 #include "platform/system_clock.h"

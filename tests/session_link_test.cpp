@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 
+#include "core/session_state.h"
 #include "platform/serial_link.h"
 #include "support/test_door.h"
 #include "terminal/exits.h"

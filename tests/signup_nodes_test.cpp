@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/session_state.h"
 #include "support/flow_door.h"
 #include "terminal/output.h"
 #include "visit/signup.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/session_state.h"
 #include "support/case_names.h"
 #include "support/flow_door.h"
 #include "terminal/output.h"

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+#include "core/session_state.h"
 #include "support/test_door.h"
 #include "terminal/exits.h"
 #include "terminal/output.h"

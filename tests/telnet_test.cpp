@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/session_state.h"
 #include "support/test_door.h"
 #include "terminal/line_editor.h"
 #include "terminal/telnet_link.h"

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "core/session_state.h"
 #include "support/flow_door.h"
 #include "visit/title.h"
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "core/session_state.h"
 #include "support/timed_door.h"
 #include "terminal/exits.h"
 #include "terminal/tick.h"

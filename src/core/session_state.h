@@ -1,8 +1,9 @@
 #pragma once
 // The state of the door session: the command line, the caller's line and
-// time limit from the node configuration and drop file, the tick, the error
-// context and the multitasker. Written by the visit's start-up and by the
-// terminal's tick and exits.
+// time limit from the node configuration and drop file, the zone sets, the
+// tick and the error context. Written by the visit's start-up and by the
+// terminal's tick and exits. Run holds it apart (core/run.h): only the code
+// that reads it includes this header.
 
 #include <cstdint>
 #include <string>

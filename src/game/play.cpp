@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/rules.h"
+#include "core/session_state.h"
 #include "core/text.h"
 #include "game/outcome.h"
 #include "game/progress.h"

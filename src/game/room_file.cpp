@@ -1,5 +1,6 @@
 #include "game/room_file.h"
 
+#include "core/session_state.h"
 #include "terminal/exits.h"
 
 namespace qubix {

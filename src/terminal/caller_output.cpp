@@ -1,5 +1,6 @@
 #include "terminal/caller_output.h"
 
+#include "core/session_state.h"
 #include "platform/hot.h"
 
 namespace qubix {

@@ -3,6 +3,7 @@
 #include <exception>
 #include <ostream>
 
+#include "core/session_state.h"
 #include "platform/hot.h"
 #include "terminal/caller_output.h"
 

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/ansi_interpreter.h"
+#include "core/session_state.h"
 #include "platform/hot.h"
 #include "terminal/escape_sequence.h"
 #include "terminal/exits.h"

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/session_state.h"
 #include "terminal/escape_sequence.h"
 #include "terminal/exits.h"
 #include "terminal/idle_window.h"

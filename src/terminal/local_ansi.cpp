@@ -2,6 +2,7 @@
 
 #include "core/ansi_interpreter.h"
 #include "core/colour_codes.h"
+#include "core/session_state.h"
 #include "terminal/caller_output.h"
 #include "terminal/exits.h"
 #include "terminal/waits.h"

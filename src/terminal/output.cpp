@@ -1,5 +1,6 @@
 #include "terminal/output.h"
 
+#include "core/session_state.h"
 #include "terminal/exits.h"
 #include "terminal/local_ansi.h"
 #include "terminal/waits.h"

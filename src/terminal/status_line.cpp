@@ -1,5 +1,6 @@
 #include "terminal/status_line.h"
 
+#include "core/session_state.h"
 #include "core/text.h"
 #include "terminal/exits.h"
 #include "terminal/local_ansi.h"

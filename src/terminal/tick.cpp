@@ -3,12 +3,19 @@
 #include <cmath>
 #include <utility>
 
+#include "core/session_state.h"
 #include "core/text.h"
 #include "platform/hot.h"
 #include "terminal/exits.h"
 #include "terminal/output.h"
 
 namespace qubix {
+
+FileOperation::FileOperation(Run& run) : run_(run), outer_(run.session.inFileOperation) {
+  run_.session.inFileOperation = true;
+}
+
+FileOperation::~FileOperation() { run_.session.inFileOperation = outer_; }
 
 void computeEndTime(Run& run) {
   SessionState& s = run.session;

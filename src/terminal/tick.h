@@ -20,10 +20,8 @@ void releaseTicks(Run& run);
 // end the run in the middle of changing a file.
 class FileOperation {
  public:
-  explicit FileOperation(Run& run) : run_(run), outer_(run.session.inFileOperation) {
-    run_.session.inFileOperation = true;
-  }
-  ~FileOperation() { run_.session.inFileOperation = outer_; }
+  explicit FileOperation(Run& run);
+  ~FileOperation();
   FileOperation(const FileOperation&) = delete;
   FileOperation& operator=(const FileOperation&) = delete;
 

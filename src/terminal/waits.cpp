@@ -1,5 +1,6 @@
 #include "terminal/waits.h"
 
+#include "core/session_state.h"
 #include "platform/hot.h"
 #include "terminal/caller_output.h"
 #include "terminal/exits.h"

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/session_state.h"
 #include "core/text.h"
 #include "terminal/exits.h"
 #include "terminal/local_ansi.h"

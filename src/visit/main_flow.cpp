@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/session_state.h"
 #include "game/play.h"
 #include "game/room_file.h"
 #include "records/default_files.h"

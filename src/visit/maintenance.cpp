@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/session_state.h"
 #include "records/player_file.h"
 #include "records/record_file.h"
 #include "terminal/keys.h"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/session_state.h"
 #include "game/play.h"
 #include "records/high_scores.h"
 #include "records/record_file.h"

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/session_state.h"
 #include "core/text.h"
 #include "platform/serial_link.h"
 #include "terminal/exits.h"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/session_state.h"
 #include "records/player_file.h"
 #include "records/record_file.h"
 #include "terminal/exits.h"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/session_state.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
 #include "terminal/screen_library.h"

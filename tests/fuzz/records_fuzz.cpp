@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/session_state.h"
 #include "fuzz/fuzz_support.h"
 #include "records/high_scores.h"
 #include "records/player_file.h"

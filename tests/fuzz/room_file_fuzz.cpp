@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/rules.h"
+#include "core/session_state.h"
 #include "fuzz/fuzz_support.h"
 #include "game/outcome.h"
 #include "game/room_file.h"

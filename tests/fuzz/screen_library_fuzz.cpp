@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/session_state.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/files.h"
 #include "terminal/screen_library.h"

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/session_state.h"
 #include "core/text.h"
 #include "fuzz/fuzz_support.h"
 #include "records/record_file.h"

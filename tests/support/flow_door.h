@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/run.h"
+#include "core/session_state.h"
 #include "platform/dir_files.h"
 #include "support/fakes.h"
 #include "support/test_door.h"

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/session_state.h"
 #include "terminal/output.h"
 
 namespace qubix::test {

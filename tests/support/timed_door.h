@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "core/session_state.h"
 #include "support/test_door.h"
 #include "terminal/tick.h"
 
