@@ -867,7 +867,21 @@ TEST(SerialLink, HandleThatIsNoOpenSocketOrTerminalOpensNothing) {
   test::TempDir dir;
   dir.write("file", "x");
   int file = ::open(dir.file("file").c_str(), O_RDWR | O_CLOEXEC);
-  for (int fd : {closed, pipeFds[0], pipeFds[1], file, 100000}) {
+  // Sockets with no caller on them: one that listens, datagrams (connected
+  // or not), and a stream never connected.
+  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  int udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  int datagrams[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, datagrams), 0);
+  int unconnected = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(udp, 0);
+  ASSERT_GE(unconnected, 0);
+  for (int fd : {closed, pipeFds[0], pipeFds[1], file, 100000, listener, udp, datagrams[0], unconnected}) {
     SCOPED_TRACE("handle " + std::to_string(fd));
     SerialLink link;
     LinkSettings s = onHandle(fd);
@@ -876,9 +890,21 @@ TEST(SerialLink, HandleThatIsNoOpenSocketOrTerminalOpensNothing) {
     EXPECT_FALSE(link.dataWaiting());
     EXPECT_FALSE(link.carrierLost());
   }
-  ::close(file);
-  ::close(pipeFds[0]);
-  ::close(pipeFds[1]);
+  for (int fd : {file, pipeFds[0], pipeFds[1], listener, udp, datagrams[0], datagrams[1], unconnected})
+    ::close(fd);
+}
+
+TEST(SerialLink, InheritedUnixStreamSocketIsACallersLine) {
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  SerialLink link;
+  LinkSettings s = onHandle(pair[0]);
+  ASSERT_TRUE(link.openLink(s));
+  ASSERT_EQ(::send(pair[1], "ok", 2, 0), 2);
+  EXPECT_EQ(receive(link, 2), "ok");
+  link.closeLink();
+  ::close(pair[0]);
+  ::close(pair[1]);
 }
 
 }  // namespace

@@ -141,6 +141,20 @@ bool isSocket(int fd) {
   return ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
+// A socket that carries a caller: a stream connected to its other end. A
+// listening socket, a datagram socket or one never connected has no caller.
+bool isConnectedStream(int fd) {
+  int type = 0, listening = 0;
+  socklen_t size = sizeof type;
+  if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_STREAM) return false;
+  size = sizeof listening;
+  if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || listening != 0)
+    return false;
+  sockaddr_storage peer{};
+  size = sizeof peer;
+  return ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) == 0;
+}
+
 }  // namespace
 
 SerialLink::SerialLink(std::function<bool()> hungUp, std::function<bool()> ending)
@@ -249,7 +263,7 @@ bool SerialLink::openStdio(const LinkSettings& settings) {
 
 bool SerialLink::openHandle(const LinkSettings& settings) {
   int fd = settings.handle;
-  if (!isSocket(fd) && ::isatty(fd) != 1) return false;
+  if (isSocket(fd) ? !isConnectedStream(fd) : ::isatty(fd) != 1) return false;
   path_ = serial::handlePath(fd);
   // The BBS's, as standard I/O is: given back as found, never closed.
   stdio_ = true;

@@ -61,6 +61,18 @@ std::string mid(const std::string& text, long column, long length) {
 
 int shortNumber(const std::string& text) { return static_cast<int>(numericValue(text, kShortMin, kShortMax)); }
 
+// The words of a line, separated by blanks and tabs.
+std::vector<std::string> lineWords(const std::string& line) {
+  std::vector<std::string> words;
+  size_t at = 0;
+  while ((at = line.find_first_not_of(" \t", at)) != std::string::npos) {
+    size_t end = line.find_first_of(" \t", at);
+    words.push_back(line.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
 // Lines of a text file. A Ctrl+Z ends a DOS text file.
 std::vector<std::string> textLines(const std::string& bytes) {
   return splitLines(bytes.substr(0, bytes.find('\x1a')));
@@ -136,10 +148,11 @@ void readDropFields(Run& run, const std::string& path, const std::string& file,
   s.reportedSpeed = static_cast<std::int32_t>(numericValue(readField(run, file, field[4]), kLongMin, kLongMax));
 }
 
-// DOOR32.SYS: all eleven lines must be there. Comm type 0 is a local login
-// (no modem link); comm type 2 with a handle of 0 or more is the caller's
-// telnet socket, inherited from the BBS; otherwise the line is the device of
-// the node configuration.
+// DOOR32.SYS: all eleven lines must be there. Comm type 2 with a handle of 0
+// or more is the caller's socket, inherited from the BBS. Otherwise the BBS
+// hands no line over and the node configuration names it, as for the other
+// drop files: comm type 0 is port 0 (a local login unless line 7 is STDIO),
+// any other comm type port 1.
 void readDoor32(Run& run, const std::string& file, const std::array<FieldPosition, 5>& field) {
   SessionState& s = run.session;
   const std::vector<std::string> lines = readDropLines(run, file, kDoor32Lines);
@@ -155,7 +168,6 @@ void readDoor32(Run& run, const std::string& file, const std::array<FieldPositio
   long handle = number(field[1]);
   s.port = commType == kCommLocal ? 0 : 1;
   s.serial.handle = commType == kCommTelnet && handle >= 0 ? static_cast<int>(handle) : -1;
-  s.serial.telnet = s.serial.handle >= 0;
   s.limitMinutes = shortNumber(take(field[2].line, field[2]));
   s.limitSeconds = 0;
   computeEndTime(run);
@@ -305,13 +317,26 @@ void openSession(Run& run) {
   // the door's own terminal): the console's view either goes away for good
   // or may start.
   std::string device = config.size() > 6 ? serial::trimmedDevice(config[6]) : "";
-  // Line 8: the caller's terminal speaks UTF-8; anything else, or no line,
-  // is code page 437.
-  s.serial.utf8 = config.size() > 7 && upperCase(trimBlanks(config[7])) == "UTF-8";
-  if (run.io.link.onStandardIo(device))
+  const bool onStandardIo = run.io.link.onStandardIo(device);
+  if (onStandardIo)
     run.io.console.detach();
   else
     run.io.console.attach();
+  // Line 8: words in any order and case. UTF-8: the caller's terminal speaks
+  // UTF-8, not code page 437. RAW: the BBS has taken telnet off the socket
+  // it hands over. A word the door does not know stops it before anything
+  // reaches the caller.
+  bool raw = false;
+  s.serial.utf8 = false;
+  for (const std::string& word : lineWords(config.size() > 7 ? config[7] : "")) {
+    std::string upper = upperCase(word);
+    if (upper == "UTF-8")
+      s.serial.utf8 = true;
+    else if (upper == "RAW")
+      raw = true;
+    else
+      failWith(run, "Unknown word \"" + word + "\" on line 8 of " + configName);
+  }
 
   for (int k = 1; k <= 5; ++k) {
     s.errorContext = "LINKTO L:" + std::to_string(k);
@@ -341,6 +366,19 @@ void openSession(Run& run) {
   if (s.serial.fossil == 1) linkSpeed = roundedFossilSpeed(s.reportedSpeed);
 
   s.bbsName = trimBlanks(s.bbsName);
+
+  // Standard I/O on line 7 is the caller's line whatever the drop file says
+  // of ports and handles: a BBS that runs its doors on standard I/O may write
+  // a local login (comm type 0) or a socket of its own there.
+  if (onStandardIo) {
+    s.serial.handle = -1;
+    if (s.port <= 0) s.port = 1;
+  }
+  s.serial.telnet = s.serial.handle >= 0 && !raw;
+  // No line to the caller and no screen for the sysop: nobody would see the
+  // door, which would sit out the idle limit.
+  if (s.port <= 0 && !run.io.console.hasView())
+    failWith(run, "No line to the caller in " + path + "; line 7 of " + configName + " is not STDIO");
 
   // The modem link.
   s.serial.port = s.port;

@@ -76,8 +76,10 @@ class FakeConsole : public Console {
   void restore() override { ++restores; }
   void detach() override { detached = true; }
   void attach() override { attached = true; }
+  bool hasView() const override { return viewTerminal && !detached; }
   bool detached = false;
   bool attached = false;
+  bool viewTerminal = true;  // standard output is a terminal
 
   // Keys typed at the local keyboard, at fake time at (default: now).
   void type(const std::string& key, std::optional<double> at = {});
