@@ -12,6 +12,7 @@
 #include <future>
 #include <thread>
 
+#include "core/fossil.h"
 #include "platform/system_clock.h"
 #include "platform/tty_modes.h"
 #include "platform_pty.h"
@@ -28,6 +29,9 @@ LinkSettings onDevice(const std::string& path, int flow = 0, std::int32_t speed 
   s.port = 1;
   s.device = path;
   s.flowControl = flow;
+  LineFlow lineFlow = flowFor(flow, 0);
+  s.xonXoff = lineFlow.xonXoff;
+  s.rtsCts = lineFlow.rtsCts;
   s.speed = speed;
   return s;
 }
@@ -122,7 +126,7 @@ class FlowControl : public ::testing::TestWithParam<FlowCase> {};
 
 TEST_P(FlowControl, CodeMapsToTheLineAndKeepsXonXoffOutOfTheInput) {
   const FlowCase& c = GetParam();
-  serial::Flow flow = serial::flowFor(c.code, c.fossil);
+  LineFlow flow = flowFor(c.code, c.fossil);
   EXPECT_EQ(flow.xonXoff, c.xonXoff);
   EXPECT_EQ(flow.rtsCts, c.rtsCts);
 
@@ -130,6 +134,8 @@ TEST_P(FlowControl, CodeMapsToTheLineAndKeepsXonXoffOutOfTheInput) {
   SerialLink link;
   LinkSettings s = onDevice(pty.path(), c.code);
   s.fossil = c.fossil;
+  s.xonXoff = flow.xonXoff;
+  s.rtsCts = flow.rtsCts;
   ASSERT_TRUE(link.openLink(s));
   termios open = test::modesOf(pty.slave());
   EXPECT_EQ((open.c_cflag & CRTSCTS) != 0, c.rtsCts);
@@ -420,9 +426,10 @@ TEST_P(FossilInit, AnswersOnlyForASpeedTheDriverTakes) {
   s.fossil = 1;
   s.irq = 5;
   EXPECT_TRUE(link.openLink(s));
-  EXPECT_EQ(s.irq, GetParam().answer);
-  EXPECT_EQ(link.isOpen(), GetParam().answer == 0x1954);
-  EXPECT_EQ(serial::fossilSpeed(GetParam().speed), GetParam().answer == 0x1954);
+  EXPECT_TRUE(s.terminal);
+  EXPECT_EQ(s.irq, 5) << "the link leaves the answer to the driver's rules";
+  EXPECT_EQ(fossilAnswer(s.terminal, GetParam().speed), GetParam().answer);
+  EXPECT_EQ(fossilAccepts(GetParam().speed), GetParam().answer == 0x1954);
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, FossilInit,
@@ -446,8 +453,9 @@ TEST(SerialLink, DeviceThatCannotBeOpenedOrIsNoTerminal) {
     EXPECT_EQ(s.irq, 4) << "direct driving passes the IRQ back unchanged";
     SerialLink fossil;
     s.fossil = 1;
-    EXPECT_TRUE(fossil.openLink(s));
-    EXPECT_EQ(s.irq, 0);
+    EXPECT_FALSE(fossil.openLink(s));
+    EXPECT_FALSE(s.terminal);
+    EXPECT_EQ(fossilAnswer(s.terminal, s.speed), 0);
     EXPECT_FALSE(fossil.isOpen());
   }
 }
@@ -638,7 +646,8 @@ TEST(SerialLink, StdioOnATerminalIsRawWhileOpenAndGivenBackExactly) {
     LinkSettings s = onDevice("STDIO", 1, 2400);
     s.fossil = 1;
     ASSERT_TRUE(link.openLink(s));
-    EXPECT_EQ(s.irq, 0x1954);
+    EXPECT_TRUE(s.terminal);
+    EXPECT_EQ(fossilAnswer(s.terminal, s.speed), kFossilReady);
     open = test::modesOf(pty.slave());
     pty.type("ok\x13");
     got = receive(link, 2);

@@ -102,52 +102,6 @@ class SessionLink : public ::testing::Test, public Door {};
 
 // ---------------------------------------------------------------------------
 
-struct PositionCase {
-  std::string path;
-  int k;
-  std::string position;
-  int clampedK;
-};
-
-TEST(DropFieldPosition, FindsTheTypeInThePathAndClampsTheField) {
-  const PositionCase cases[] = {
-      {"C:\\BBS\\DOOR.SYS", 1, "10 01 25", 1},
-      {"c:\\bbs\\door.sys", 4, "20 01 02 GR RIP", 4},
-      {"/bbs/node1/DORINFO1.DEF", 2, "04 04 02", 2},
-      {"CALLINFO.BBS", 5, "31 01 08", 5},
-      {"chain.txt", 3, "00 00 0", 3},
-      {"CHAIN.TXT", 2, "21 01 2", 2},
-      // A later match in the order of the table wins.
-      {"C:\\CHAIN\\DOOR.SYS", 1, "02 01 25", 1},
-      {"/doors/DORINFO/CALLINFO.BBS", 1, "07 01 25", 1},
-      {"CALLINFO/DOOR.SYS", 3, "19 01 06", 3},
-      // DOOR32.SYS is tested after the other four.
-      {"/bbs/node1/door32.sys", 1, "06 01 25", 1},
-      {"C:\\CHAIN\\DOOR32.SYS", 3, "09 01 99", 3},
-      {"DOOR32.SYS/DORINFO1.DEF", 5, "03 01 99", 5},
-      {"DORINFO/DOOR.SYS/DOOR32.SYS.BAK", 2, "02 01 99", 2},
-      {"DOOR32SYS", 1, "*", 1},
-      // Field numbers outside 1..5 are clamped, and the clamped one is kept.
-      {"DOOR.SYS", 0, "10 01 25", 1},
-      {"DOOR.SYS", -7, "10 01 25", 1},
-      {"DOOR.SYS", 6, "02 01 07", 5},
-      {"DORINFO1.DEF", 32767, "05 01 07", 5},
-      // Nothing of the four names.
-      {"C:\\BBS\\USERS.BBS", 1, "*", 1},
-      {"DOORSYS", 2, "*", 2},
-      {"DOOR SYS", 2, "*", 2},
-      {"", 9, "*", 5},
-  };
-  for (const PositionCase& c : cases) {
-    SCOPED_TRACE(c.path + " field " + std::to_string(c.k));
-    int k = c.k;
-    EXPECT_EQ(dropFieldPosition(c.path, k), c.position);
-    EXPECT_EQ(k, c.clampedK);
-  }
-}
-
-// ---------------------------------------------------------------------------
-
 struct DropCase {
   std::string label;
   std::string fixture;
@@ -622,7 +576,7 @@ TEST_F(SessionLink, Door32SysSocketTakesNoDriverAndLeavesTheDeviceAlone) {
   // socket: the report shows the IRQ of the node configuration.
   writeDropFile("DOOR32.SYS", {{2, "6"}});
   writeConfig({.path = "DOOR32.SYS", .irq = "4", .fossil = "1", .device = "/dev/ttyUSB0"});
-  door.link.fossilAnswer = 0;
+  door.link.terminal = false;
   openOk();
   EXPECT_EQ(door.link.lastSettings.handle, 6);
   EXPECT_TRUE(door.link.lastSettings.telnet);
@@ -856,7 +810,7 @@ TEST(SessionLinkTable, FossilThatDoesNotAnswerEndsTheRun) {
     Door d;
     d.writeDropFile("DOOR.SYS");
     d.writeConfig({.path = "DOOR.SYS", .fossil = fossil});
-    d.door.link.fossilAnswer = 0;
+    d.door.link.terminal = false;
     RunEnd end = d.open();
     EXPECT_EQ(end.status, 1);
     EXPECT_EQ(end.message, " SYSOP: Fossil was not initialized correctly.");

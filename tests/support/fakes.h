@@ -104,7 +104,7 @@ class FakeLink : public Link {
   std::function<void(const std::string&)> onSend;
   bool opened = false;
   bool openResult = true;
-  int fossilAnswer = 0x1954;
+  bool terminal = true;  // the line comes up as a terminal: a FOSSIL driver answers
   LinkSettings lastSettings;
   int closes = 0;
   int purges = 0;
