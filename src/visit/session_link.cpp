@@ -9,7 +9,8 @@
 #include "core/node_config.h"
 #include "core/text.h"
 #include "terminal/exits.h"
-#include "terminal/multitasker.h"
+#include "terminal/tick.h"
+#include "terminal/waits.h"
 
 namespace qubix {
 namespace {
