@@ -18,15 +18,6 @@ int shortNumber(std::string_view text) {
                                        std::numeric_limits<std::int16_t>::max()));
 }
 
-// A device name without the blanks, tabs and line ends around it.
-std::string trimmedDevice(const std::string& text) {
-  constexpr const char* kSpace = " \t\r\n\v\f";
-  size_t first = text.find_first_not_of(kSpace);
-  if (first == std::string::npos) return "";
-  size_t last = text.find_last_not_of(kSpace);
-  return text.substr(first, last - first + 1);
-}
-
 // The words of a line, separated by blanks and tabs.
 std::vector<std::string> lineWords(const std::string& line) {
   std::vector<std::string> words;

@@ -42,14 +42,6 @@ speed_t speedCode(std::int32_t bits) {
 
 }  // namespace
 
-std::string trimmedDevice(const std::string& text) {
-  constexpr const char* kSpace = " \t\r\n\v\f";
-  size_t first = text.find_first_not_of(kSpace);
-  if (first == std::string::npos) return "";
-  size_t last = text.find_last_not_of(kSpace);
-  return text.substr(first, last - first + 1);
-}
-
 bool isTerminalOf(const std::string& path, int fd) {
   if (path.empty() || path.find('\0') != std::string::npos || ::isatty(fd) != 1) return false;
   struct stat named {}, actual {};
@@ -163,7 +155,7 @@ bool SerialLink::openLink(LinkSettings& settings) {
 }
 
 bool SerialLink::onStandardIo(const std::string& device) const {
-  std::string path = serial::trimmedDevice(device);
+  std::string path = trimmedDevice(device);
   return serial::isStdio(path) || serial::isTerminalOf(path, 0) || serial::isTerminalOf(path, 1);
 }
 

@@ -105,8 +105,6 @@ bool isStdio(const std::string& device);
 bool isTerminalOf(const std::string& path, int fd);
 // A path that names the inherited descriptor fd.
 std::string handlePath(int fd);
-// Blanks, tabs and line ends around a device name dropped.
-std::string trimmedDevice(const std::string& text);
 // The terminal modes of an open link, made from the modes the device had.
 // setFormat: speed, data bits, parity and stop bits from the settings; the
 // flow control is the settings' xonXoff and rtsCts.
