@@ -403,8 +403,8 @@ TEST(SessionLinkTable, LineSevenStdioIsTheCallerWhateverTheDropFileSays) {
     EXPECT_EQ(l.handle, -1);
     EXPECT_FALSE(l.telnet);
     EXPECT_TRUE(d.door.console.detached);
-    EXPECT_EQ(d.door.dir.read("MODEM.1").rfind(d.run.session.bbsName + "\r\n" + std::to_string(c.port) + "\r\n", 0), 0u)
-        << "the report gives the port in use";
+    const std::string reportStart = d.run.session.bbsName + "\r\n" + std::to_string(c.port) + "\r\n";
+    EXPECT_TRUE(d.door.dir.read("MODEM.1").starts_with(reportStart)) << "the report gives the port in use";
   }
 }
 
