@@ -52,7 +52,7 @@ LevelFound findLevel(Run& run) {
   for (int level = 1;; ++level) {
     safePoint(run);
     int solved = 0;
-    for (int room = 1; room <= kRoomsPerLevel; ++room) solved += roomSolved(run, level, room);
+    for (int room = 1; room <= kRoomsPerLevel; ++room) solved += roomSolved(run.player, level, room);
     if (solved < kRoomsPerLevel) {
       game.level = level;
       return LevelFound::Level;
@@ -75,7 +75,7 @@ RoomChoice chooseRoom(Run& run) {
   moveCursor(run, 53, 9);
   sendText(run, "`$ " + std::to_string(game.level));
   for (int room = 1; room <= kRoomsPerLevel; ++room) {
-    if (!roomSolved(run, game.level, room)) continue;
+    if (!roomSolved(run.player, game.level, room)) continue;
     setColour(run, 15, 0);
     for (int row = roomTopRow(room); row < roomTopRow(room) + 3; ++row) {
       moveCursor(run, roomColumn(room), row);
@@ -89,7 +89,7 @@ RoomChoice chooseRoom(Run& run) {
     std::string key = waitKey(run);
     if (key == kEscape) return RoomChoice::Left;
     int room = numericValue<int>(key);
-    if (room < 1 || room > kRoomsPerLevel || roomSolved(run, game.level, room)) continue;
+    if (room < 1 || room > kRoomsPerLevel || roomSolved(run.player, game.level, room)) continue;
     game.room = room;
     return RoomChoice::Chosen;
   }

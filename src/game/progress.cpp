@@ -7,9 +7,9 @@
 
 namespace qubix {
 
-bool roomSolved(const Run& run, int level, int room) {
+bool roomSolved(const PlayerState& player, int level, int room) {
   if (level < 1 || level > kLevels) return false;
-  const std::string& progress = run.player.progress[static_cast<size_t>(level - 1)];
+  const std::string& progress = player.progress[static_cast<size_t>(level - 1)];
   return room >= 1 && static_cast<size_t>(room) <= progress.size() &&
          numericValue<int>(std::string_view(progress).substr(static_cast<size_t>(room) - 1, 1)) != 0;
 }
