@@ -239,8 +239,8 @@ TEST_F(BoardView, ColourOnlyWhenItChanges) {
 }
 
 // One whole pass over a small board, compared with the stream kept in
-// tests/data. QUBIX_UPDATE_BOARD_STREAM=1 writes the file anew after a
-// deliberate change to the drawing.
+// tests/data/board_pass.txt. QUBIX_UPDATE_BOARD_STREAM=1 writes the file anew
+// after a deliberate change to the drawing; how, in tests/data/README.md.
 TEST_F(BoardView, WholePassMatchesTheStoredStream) {
   placeRoom(door.run.game,
             {"                   D", "D AAAA  BBBB", "  aaAA  BBBB", "  CCCCCCCCCC", "", "   E"},
