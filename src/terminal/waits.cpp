@@ -3,7 +3,6 @@
 #include "core/session_state.h"
 #include "platform/hot.h"
 #include "terminal/caller_output.h"
-#include "terminal/exits.h"
 #include "terminal/tick.h"
 
 namespace qubix {
