@@ -1,6 +1,7 @@
 // qubix-rooms: checks, solves, shows and makes zone sets (room files).
 //
 //   qubix-rooms check FILE               every room: solvable, fewest shifts, ...
+//   qubix-rooms stats FILE               how each room and level plays, rooms alike
 //   qubix-rooms solve FILE LEVEL ROOM    a winning key sequence
 //   qubix-rooms show FILE LEVEL ROOM     the board with its letters and phases
 //   qubix-rooms make OUT [--levels N] [--seed S]
@@ -18,6 +19,7 @@
 #include "platform/files.h"
 #include "room_maker.h"
 #include "room_solver.h"
+#include "room_stats.h"
 #include "zone_set.h"
 
 namespace {
@@ -27,6 +29,7 @@ using namespace qubix::rooms;
 
 constexpr const char* kUsage =
     "usage: qubix-rooms check FILE\n"
+    "       qubix-rooms stats FILE\n"
     "       qubix-rooms solve FILE LEVEL ROOM\n"
     "       qubix-rooms show FILE LEVEL ROOM\n"
     "       qubix-rooms make OUT [--levels N] [--seed S]\n";
@@ -81,6 +84,73 @@ int check(const std::string& path) {
     return 1;
   }
   std::printf("All %d rooms can be solved.\n", levels * kRoomsPerLevel);
+  return 0;
+}
+
+std::string roomName(int index) {
+  return std::to_string(index / kRoomsPerLevel + 1) + "-" + std::to_string(index % kRoomsPerLevel + 1);
+}
+
+std::string countText(long long n) { return n > 999999 ? "many" : std::to_string(n); }
+
+// How each room plays: the fewest shifts, the wins, the first moves that
+// lose at once or leave no win, the footholds, and the chance of winning by
+// any move that does not lose at once, the measure the rooms of a level are
+// ordered by (easier first).
+int stats(const std::string& path) {
+  RoomSet set = readRoomSet(path);
+  int levels = playedLevels(set.levelCount);
+  std::vector<RoomStats> all;
+  for (const Room& room : set.rooms) all.push_back(roomStats(room));
+  std::vector<std::vector<int>> alike = roomsAlike(all);
+  std::vector<std::string> alikeOf(all.size());
+  for (const auto& group : alike)
+    for (int i : group)
+      for (int o : group)
+        if (o != i) alikeOf[static_cast<size_t>(i)] += (alikeOf[static_cast<size_t>(i)].empty() ? "" : " ") + roomName(o);
+
+  std::printf("%s: %d level%s of 9 rooms\n", path.c_str(), levels, levels == 1 ? "" : "s");
+  std::printf("chance: of winning by pressing any key that does not lose at once (~ estimated)\n\n");
+  std::printf("room  zones shifts solutions lose dead traps footholds chance  alike\n");
+  for (int level = 1; level <= levels; ++level) {
+    double zones = 0, shifts = 0, solutions = 0, lose = 0, dead = 0, traps = 0, chance = 0;
+    int footholdRooms = 0, footholds = 0;
+    bool ordered = true;
+    for (int r = 1; r <= kRoomsPerLevel; ++r) {
+      size_t i = static_cast<size_t>(kRoomsPerLevel * (level - 1) + r - 1);
+      const RoomStats& s = all[i];
+      const RoomAnalysis& a = s.analysis;
+      std::printf("%-5s %5zu %6s %9s %4d %4d %5d %9d %c%5.3f  %s\n", roomName(static_cast<int>(i)).c_str(),
+                  a.zones.size(), a.solvable ? std::to_string(a.fewestShifts).c_str() : "-",
+                  countText(a.solutions).c_str(), s.loseAtOnce, a.deadEnds, a.traps, s.footholds,
+                  s.estimated ? '~' : ' ', s.chance, alikeOf[i].c_str());
+      zones += static_cast<double>(a.zones.size()) / kRoomsPerLevel;
+      shifts += std::max(a.fewestShifts, 0) / double{kRoomsPerLevel};
+      solutions += static_cast<double>(std::min(a.solutions, 1000000LL)) / kRoomsPerLevel;
+      lose += s.loseAtOnce / double{kRoomsPerLevel};
+      dead += a.deadEnds / double{kRoomsPerLevel};
+      traps += a.traps / double{kRoomsPerLevel};
+      chance += s.chance / kRoomsPerLevel;
+      footholdRooms += s.footholds > 0;
+      footholds += s.footholds;
+      if (r > 1 && s.chance > all[i - 1].chance) ordered = false;
+    }
+    std::printf("level %d: zones %.1f, shifts %.1f, solutions %.1f, lose %.1f, dead %.1f, traps %.1f, "
+                "chance %.3f; footholds %d in %d room%s; %s\n\n",
+                level, zones, shifts, solutions, lose, dead, traps, chance, footholds, footholdRooms,
+                footholdRooms == 1 ? "" : "s", ordered ? "easier to harder" : "NOT easier to harder");
+  }
+  if (alike.empty()) {
+    std::printf("No two rooms are alike.\n");
+  } else {
+    std::printf("Rooms alike (the same zones, touches and phases):");
+    for (const auto& group : alike) {
+      std::printf(" {");
+      for (size_t k = 0; k < group.size(); ++k) std::printf("%s%s", k ? ", " : "", roomName(group[k]).c_str());
+      std::printf("}");
+    }
+    std::printf("\n");
+  }
   return 0;
 }
 
@@ -187,6 +257,7 @@ int main(int argc, char** argv) {
   try {
     const std::string& cmd = args[0];
     if (cmd == "check" && args.size() == 2) return check(args[1]);
+    if (cmd == "stats" && args.size() == 2) return stats(args[1]);
     if (cmd == "solve" && args.size() == 4) return solve(args[1], args[2], args[3]);
     if (cmd == "show" && args.size() == 4) return show(args[1], args[2], args[3]);
     if (cmd == "make" && args.size() >= 2) return make({args.begin() + 1, args.end()});
