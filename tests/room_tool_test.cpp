@@ -372,6 +372,54 @@ TEST(RoomTool, StatsPrintsEveryRoomAndLevelAndTheRoomsAlike) {
   EXPECT_EQ(ordered, 10u) << out;
 }
 
+// The zone set of the day, with the date given as the clock would give it.
+TEST(DailyZoneSet, SeedComesFromTheDateAlone) {
+  EXPECT_EQ(daySeed("01-02-2027"), daySeed(std::string("01-02-2027")));
+  std::set<std::uint64_t> seeds;
+  for (const char* date : {"01-02-2027", "01-03-2027", "02-01-2027", "01-02-2028", "12-31-1999"}) {
+    EXPECT_NE(daySeed(date), 0u) << date;
+    seeds.insert(daySeed(date));
+  }
+  EXPECT_EQ(seeds.size(), 5u);
+  for (const char* bad : {"", "1-2-2027", "13-01-2027", "01-32-2027", "00-10-2027", "ab-cd-efgh", "01/02/2027"})
+    EXPECT_EQ(daySeed(bad), 0u) << bad;
+}
+
+TEST(DailyZoneSet, SameDateSameRoomsAndProgressStartsAfreshEachDay) {
+  test::TempDir one, two;
+  const std::string list = "`%Q`7u`4bix - `%O`7r`4iginal `%S`7e`4t!\r\nDEFAULT\r\n";
+  one.write("QUBIX.DAT", list);
+  std::string out;
+  auto daily = [&](const test::TempDir& dir, const std::string& date) {
+    return runTool("daily -d " + dir.path() + " --levels 2 --date " + date, out);
+  };
+  ASSERT_EQ(daily(one, "01-02-2027"), 0) << out;
+  ASSERT_EQ(daily(two, "01-02-2027"), 0) << out;
+  std::string rooms = one.read("DAILY.DAT");
+  ASSERT_EQ(rooms.size(), static_cast<size_t>(240 * (1 + 18 * 2)));
+  EXPECT_TRUE(rooms == two.read("DAILY.DAT")) << "two boards made other rooms on the same day";
+  EXPECT_EQ(runTool("check " + one.file("DAILY.DAT"), out), 0) << out;
+  EXPECT_EQ(one.read("DAILY.SAV"), "");
+  // The list offers the set once, after the sets it held.
+  EXPECT_EQ(one.read("QUBIX.DAT"), list + "`%Z`7one `%S`7et of the `%D`7ay\r\nDAILY\r\n");
+
+  // A caller solves a room; the event runs again the same day: nothing lost.
+  std::string progress = "Caller" + std::string(14, ' ') + "1" + std::string(219, ' ');
+  one.write("DAILY.SAV", progress);
+  ASSERT_EQ(daily(one, "01-02-2027"), 0) << out;
+  EXPECT_EQ(one.read("DAILY.SAV"), progress);
+  EXPECT_TRUE(one.read("DAILY.DAT") == rooms);
+  EXPECT_EQ(one.read("QUBIX.DAT"), list + "`%Z`7one `%S`7et of the `%D`7ay\r\nDAILY\r\n");
+
+  // The next day: other rooms, and the progress starts afresh.
+  ASSERT_EQ(daily(one, "01-03-2027"), 0) << out;
+  EXPECT_FALSE(one.read("DAILY.DAT") == rooms);
+  EXPECT_EQ(one.read("DAILY.SAV"), "");
+
+  EXPECT_EQ(daily(one, "13-03-2027"), 2) << out;
+  EXPECT_EQ(runTool("daily -d " + one.path() + " --levels 11", out), 2) << out;
+}
+
 TEST(RoomTool, SolvePrintsKeysThatWin) {
   RoomSet set = readRoomSet(kDefault);
   for (auto [level, room] : {std::pair{1, 1}, {5, 5}, {10, 9}}) {

@@ -5,6 +5,9 @@
 //   qubix-rooms solve FILE LEVEL ROOM    a winning key sequence
 //   qubix-rooms show FILE LEVEL ROOM     the board with its letters and phases
 //   qubix-rooms make OUT [--levels N] [--seed S]
+//   qubix-rooms daily [-d FOLDER] [--levels N] [--date mm-dd-yyyy]
+//       the zone set of the day: DAILY.DAT from the date, DAILY.SAV
+//       started afresh, and an entry in QUBIX.DAT when it has none
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +19,10 @@
 #include "core/room_data.h"
 #include "core/rules.h"
 #include "core/text.h"
+#include "platform/dir_files.h"
 #include "platform/files.h"
+#include "platform/system_clock.h"
+#include "core/run.h"
 #include "room_maker.h"
 #include "room_solver.h"
 #include "room_stats.h"
@@ -32,7 +38,8 @@ constexpr const char* kUsage =
     "       qubix-rooms stats FILE\n"
     "       qubix-rooms solve FILE LEVEL ROOM\n"
     "       qubix-rooms show FILE LEVEL ROOM\n"
-    "       qubix-rooms make OUT [--levels N] [--seed S]\n";
+    "       qubix-rooms make OUT [--levels N] [--seed S]\n"
+    "       qubix-rooms daily [-d FOLDER] [--levels N] [--date mm-dd-yyyy]\n";
 
 // An argument that is a whole number of digits and nothing else.
 std::optional<long long> number(const std::string& text) {
@@ -218,6 +225,17 @@ int show(const std::string& path, const std::string& l, const std::string& r) {
   return 0;
 }
 
+bool allSolvable(const RoomSet& set) {
+  for (size_t i = 0; i < set.rooms.size(); ++i) {
+    if (!analyseRoom(set.rooms[i]).solvable) {
+      std::cerr << "qubix-rooms: no room fitting level " << i / kRoomsPerLevel + 1
+                << " was found with this seed; try another\n";
+      return false;
+    }
+  }
+  return true;
+}
+
 int make(const std::vector<std::string>& args) {
   std::string out;
   long long levels = kLevels;
@@ -237,15 +255,87 @@ int make(const std::vector<std::string>& args) {
   }
   if (out.empty() || levels < 1 || levels > kLevels) return usage();
   RoomSet set = makeRoomSet(static_cast<int>(levels), seed);
-  for (size_t i = 0; i < set.rooms.size(); ++i) {
-    if (!analyseRoom(set.rooms[i]).solvable) {
-      std::cerr << "qubix-rooms: no room fitting level " << i / kRoomsPerLevel + 1
-                << " was found with this seed; try another\n";
-      return 1;
-    }
-  }
+  if (!allSolvable(set)) return 1;
   writeRoomSet(out, set);
   std::printf("%s: %lld levels of 9 rooms, seed %llu\n", out.c_str(), levels, seed);
+  return 0;
+}
+
+constexpr const char* kZoneSetList = "QUBIX.DAT";
+constexpr const char* kDailyStem = "DAILY";
+constexpr const char* kDailyTitle = "`%Z`7one `%S`7et of the `%D`7ay";
+
+// True when a line of the zone-set list names the stem.
+bool listsStem(const std::string& list, const std::string& stem) {
+  for (std::string line : splitLines(list)) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (upperCase(line) == stem) return true;
+  }
+  return false;
+}
+
+// The zone set of the day. The rooms come from the date alone; the progress
+// file starts empty each day, since yesterday's solved rooms are other
+// rooms. Both files are replaced whole (a new file renamed over the old), so
+// a door never reads half a file, and under the lock the door takes to write
+// progress, so no door writes into the file while it is started afresh. Run
+// again on the same day it finds today's rooms in place and keeps the
+// progress.
+int daily(const std::vector<std::string>& args) {
+  std::string folder = ".", date;
+  long long levels = kLevels;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (i + 1 >= args.size()) return usage();
+    if (a == "-d") {
+      folder = args[++i];
+    } else if (a == "--date") {
+      date = args[++i];
+    } else if (a == "--levels") {
+      auto v = number(args[++i]);
+      if (!v || *v < 1 || *v > kLevels) return usage();
+      levels = *v;
+    } else {
+      return usage();
+    }
+  }
+  if (date.empty()) date = SystemClock().date();
+  std::uint64_t seed = daySeed(date);
+  if (!seed) {
+    std::cerr << "qubix-rooms: not a date of the form mm-dd-yyyy: " << date << "\n";
+    return 2;
+  }
+  RoomSet set = makeRoomSet(static_cast<int>(levels), seed);
+  if (!allSolvable(set)) return 1;
+  std::string bytes = roomSetBytes(set);
+  const std::string rooms = std::string(kDailyStem) + ".DAT", progress = std::string(kDailyStem) + ".SAV";
+
+  DirFiles files(folder);
+  {
+    auto hold = files.lock(progress);
+    if (files.readFile(rooms) == bytes) {
+      std::printf("%s/%s: the rooms of %s are in place; progress kept\n", folder.c_str(), rooms.c_str(), date.c_str());
+    } else {
+      files.writeFile(rooms, bytes);
+      files.writeFile(progress, "");
+      std::printf("%s/%s: the rooms of %s, %lld levels; %s started afresh\n", folder.c_str(), rooms.c_str(),
+                  date.c_str(), levels, progress.c_str());
+    }
+  }
+  {
+    auto hold = files.lock(kZoneSetList);
+    // A door folder without a list gets the door's own at its next call;
+    // the entry is added by the next run after it.
+    std::optional<std::string> list = files.readFile(kZoneSetList);
+    if (!list) {
+      std::printf("%s/%s is missing: no entry added\n", folder.c_str(), kZoneSetList);
+    } else if (!listsStem(*list, kDailyStem)) {
+      std::string text = *list;
+      if (!text.empty() && text.back() != '\n') text += kLineEnd;
+      files.writeFile(kZoneSetList, text + kDailyTitle + kLineEnd + kDailyStem + kLineEnd);
+      std::printf("%s/%s: the zone set of the day added\n", folder.c_str(), kZoneSetList);
+    }
+  }
   return 0;
 }
 
@@ -261,6 +351,7 @@ int main(int argc, char** argv) {
     if (cmd == "solve" && args.size() == 4) return solve(args[1], args[2], args[3]);
     if (cmd == "show" && args.size() == 4) return show(args[1], args[2], args[3]);
     if (cmd == "make" && args.size() >= 2) return make({args.begin() + 1, args.end()});
+    if (cmd == "daily") return daily({args.begin() + 1, args.end()});
     return usage();
   } catch (const qubix::FileError& e) {
     std::cerr << "qubix-rooms: " << e.what() << "\n";

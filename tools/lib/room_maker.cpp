@@ -574,6 +574,16 @@ RoomSet makeRoomSet(int levels, std::uint64_t seed) {
   return set;
 }
 
+std::uint64_t daySeed(const std::string& date) {
+  if (date.size() != 10 || date[2] != '-' || date[5] != '-') return 0;
+  for (size_t i : {0u, 1u, 3u, 4u, 6u, 7u, 8u, 9u})
+    if (date[i] < '0' || date[i] > '9') return 0;
+  int month = std::stoi(date.substr(0, 2)), day = std::stoi(date.substr(3, 2)), year = std::stoi(date.substr(6));
+  if (month < 1 || month > 12 || day < 1 || day > 31 || year < 1) return 0;
+  // Apart from every seed a sysop would type for make.
+  return 0x5EED000000000000ULL + static_cast<std::uint64_t>(year) * 10000 + month * 100 + day;
+}
+
 bool everyLetterShows(const std::string& board) {
   GameState game;
   game.boardText = board;

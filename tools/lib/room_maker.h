@@ -41,6 +41,11 @@ LevelPlan levelPlan(int level);
 // phase 1, grow fewer level by level up to the ninth.
 RoomSet makeRoomSet(int levels, std::uint64_t seed);
 
+// The seed of the zone set of the day, from the date alone (mm-dd-yyyy), so
+// every board makes the same rooms on the same day; 0 when the text is not
+// such a date.
+std::uint64_t daySeed(const std::string& date);
+
 // The layout of a board's zones, the same for two boards when one is the
 // other stretched (rows or columns repeated), turned, mirrored, or with its
 // zones lettered otherwise.
