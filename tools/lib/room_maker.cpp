@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <set>
 #include <vector>
 
@@ -328,7 +327,7 @@ Canvas drawBoard(Random& rnd, int level, const LevelPlan& plan) {
 }
 
 // Phases from a count vector of total shifts: every zone starts at 1 plus
-// the times it is lowered on the way. Footholds zones are kept at phase 1:
+// the times it is lowered on the way. Foothold zones are kept at phase 1:
 // neither they nor a zone touching them is shifted. A zone that touches
 // nothing takes no part in the puzzle unless lone zones are asked for.
 bool choosePhases(Random& rnd, Room& room, int shifts, int footholds, bool lone) {
@@ -391,7 +390,8 @@ struct RoomPlan {
 };
 
 // Rooms of each level that start with a foothold: many early, fewer level by
-// level, some up to the ninth.
+// level, some up to the ninth. The first level's rooms have plans of their
+// own (roomPlan).
 constexpr int kFootholdRooms[kLevels] = {6, 6, 5, 5, 4, 3, 3, 2, 1, 0};
 
 // The first level teaches one idea a room, in this order: a shifted zone
