@@ -513,7 +513,8 @@ Candidate makeRoom(Random& rnd, int level, const RoomPlan& plan, const std::vect
       if (banded(room.board) && std::any_of(classmates->begin(), classmates->end(), [](const Room& o) { return banded(o.board); }))
         continue;
     }
-    if (forms.count(puzzleForm(room))) continue;
+    std::string form = puzzleForm(room);
+    if (form.empty() || forms.count(form)) continue;
     // Worked out here only when it bounds the room; else for the room taken.
     double chance = maxChance < 1 ? safePlayChance(room) : -1;
     if (chance > maxChance) continue;
