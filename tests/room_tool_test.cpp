@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -616,6 +617,24 @@ TEST(RoomStats, CountFootholdsLossesAndTheChanceOfSafePlay) {
     EXPECT_EQ(s.loseAtOnce, c.loseAtOnce) << c.name;
     EXPECT_NEAR(s.chance, c.chance, 1e-12) << c.name;
     EXPECT_FALSE(s.estimated) << c.name;
+  }
+}
+
+// A room with too many positions gets an estimate from a fixed set of
+// games: the same on every call, and near the exact figure.
+TEST(RoomStats, EstimateIsRepeatableAndNearTheExactChance) {
+  RoomSet set = readRoomSet(kDefault);
+  for (auto [level, room] : {std::pair{3, 5}, {6, 2}, {8, 4}}) {
+    SCOPED_TRACE(std::to_string(level) + "-" + std::to_string(room));
+    const Room& r = roomAt(set, level, room);
+    bool estimated = true;
+    double exact = safePlayChance(r, &estimated);
+    ASSERT_FALSE(estimated);
+    double first = safePlayChance(r, &estimated, 10);
+    EXPECT_TRUE(estimated);
+    EXPECT_EQ(safePlayChance(r, &estimated, 10), first);
+    // 20000 games: a few standard errors at most.
+    EXPECT_NEAR(first, exact, 4 * std::sqrt(exact * (1 - exact) / 20000) + 1e-9);
   }
 }
 

@@ -13,9 +13,6 @@
 namespace qubix::rooms {
 namespace {
 
-// Positions worked out exactly before the chance is estimated instead; a
-// room of the shipped sets needs a few thousand.
-constexpr size_t kExactPositions = 400'000;
 constexpr int kEstimateGames = 20'000;
 // Orders of the zones tried for a puzzle's form before it is given up on.
 constexpr int kFormLeaves = 20'000;
@@ -100,7 +97,7 @@ Key keyOf(const std::vector<int>& phase) {
 
 class ExactChance {
  public:
-  explicit ExactChance(const Moves& m) : m_(m) {}
+  ExactChance(const Moves& m, size_t budget) : m_(m), budget_(budget) {}
   // False when the room has more positions than the budget.
   bool run(double& chance) {
     std::vector<int> phase = m_.phase;
@@ -113,7 +110,7 @@ class ExactChance {
     if (solved(phase)) return 1;
     Key key = keyOf(phase);
     if (auto it = memo_.find(key); it != memo_.end()) return it->second;
-    if (memo_.size() >= kExactPositions) {
+    if (memo_.size() >= budget_) {
       overBudget_ = true;
       return 0;
     }
@@ -132,6 +129,7 @@ class ExactChance {
   }
 
   const Moves& m_;
+  size_t budget_;
   std::unordered_map<Key, double, KeyHash> memo_;
   bool overBudget_ = false;
 };
@@ -259,12 +257,12 @@ class Form {
 
 }  // namespace
 
-double safePlayChance(const Room& room, bool* estimated) {
+double safePlayChance(const Room& room, bool* estimated, size_t exactPositions) {
   if (estimated) *estimated = false;
   Moves m = movesOf(gameOf(room));
   if (m.lostAtStart) return 0;
   double chance = 0;
-  if (ExactChance(m).run(chance)) return chance;
+  if (ExactChance(m, exactPositions).run(chance)) return chance;
   if (estimated) *estimated = true;
   return estimatedChance(m);
 }

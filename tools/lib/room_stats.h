@@ -4,6 +4,7 @@
 // that give a first foothold, and a form of the puzzle that is the same for
 // two rooms when one is the other drawn differently.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,10 @@ struct RoomStats {
 
 RoomStats roomStats(const Room& room);
 
-// The chance alone, and the puzzle's form alone, for the maker.
-double safePlayChance(const Room& room, bool* estimated = nullptr);
+// The chance alone, and the puzzle's form alone, for the maker. Past
+// exactPositions positions the chance is estimated.
+inline constexpr size_t kExactPositions = 400'000;
+double safePlayChance(const Room& room, bool* estimated = nullptr, size_t exactPositions = kExactPositions);
 std::string puzzleForm(const Room& room);
 
 // Groups of two or more rooms of the set (indexes into set.rooms) that are
