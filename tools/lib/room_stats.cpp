@@ -279,7 +279,7 @@ std::string puzzleForm(const Room& room) {
       if (f && at != zones.end()) edge[i][static_cast<size_t>(at - zones.begin())] = true;
     }
   }
-  if (zones.empty()) return "-";
+  if (zones.empty()) return "";
   return Form(label, edge).run();
 }
 

@@ -25,8 +25,8 @@ struct RoomStats {
   bool estimated = false;
   // The zones with their phases and who lowers whom, the same for two rooms
   // when one is the other with its zones lettered otherwise, however the
-  // boards are drawn (turned, mirrored, stretched). Empty for a room whose
-  // form the search gave up on, which then is like no other.
+  // boards are drawn (turned, mirrored, stretched). Empty for a room without
+  // zones and one whose form the search gave up on: like no other.
   std::string puzzle;
 };
 
