@@ -1,0 +1,352 @@
+#include "sysop_commands.h"
+
+#include <functional>
+#include <map>
+
+#include "core/record_codecs.h"
+#include "core/text.h"
+#include "records/record_edits.h"
+#include "records/record_file.h"
+#include "sysop_text.h"
+
+namespace qubix::sysop {
+namespace {
+
+// What the door puts before each kind of text on its screens: the colour
+// a text without colour codes of its own is shown in.
+constexpr const char* kNameColour = "`3";       // the high-score view
+constexpr const char* kMessageColour = "`%";    // the wall
+constexpr const char* kSignatureColour = "`$";  // the wall
+
+size_t shownLength(const std::string& utf8) {
+  size_t n = 0;
+  for (unsigned char ch : utf8)
+    if ((ch & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+std::string shownText(const std::string& stored, Shown shown) {
+  return shown == Shown::Terminal ? terminalText(stored) : plainText(stored);
+}
+
+std::string rightAligned(const std::string& text, size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+// The argument as the door's bytes; an alias with a character the door
+// cannot store matches nobody.
+std::string aliasArgument(const std::string& argument) {
+  std::optional<std::string> bytes = cp437Argument(argument);
+  if (!bytes) throw SysopError("no player has the alias " + argument);
+  return *bytes;
+}
+
+struct EntryRow {
+  int record;
+  players::Entry entry;
+  bool free;  // "DELETED", or too short to be an entry
+};
+
+std::vector<EntryRow> entriesOf(const std::string& data) {
+  std::vector<EntryRow> rows;
+  long count = recordsIn(data, players::kLength);
+  for (long n = 1; n <= count; ++n) {
+    std::string record = recordOf(data, n, players::kLength);
+    rows.push_back({static_cast<int>(n), players::decode(record),
+                    markedDeleted(record) || !players::holdsEntry(record)});
+  }
+  return rows;
+}
+
+Json entryJson(const EntryRow& row) {
+  Json out = Json::object();
+  out.set("record", row.record);
+  setText(out, "alias", row.entry.alias);
+  setText(out, "bbsName", row.entry.bbsName);
+  out.set("lastVisit", plainText(row.entry.lastVisit));
+  out.set("absence", row.entry.absence);
+  out.set("free", row.free);
+  return out;
+}
+
+std::string listPlayers(const Invocation& call, DoorFolder& folder, Shown shown) {
+  std::vector<EntryRow> rows = entriesOf(folder.read(players::kFile).value_or(""));
+  Json list = Json::array();
+  std::string text = "Record  Alias                 BBS name              Last visit  Absent\n";
+  size_t listed = 0;
+  for (const EntryRow& row : rows) {
+    if (row.free && !call.all) continue;
+    ++listed;
+    list.push(entryJson(row));
+    text += rightAligned(std::to_string(row.record), 6) + "  " + cell(row.entry.alias, 20, shown) +
+            "  " + cell(row.entry.bbsName, 20, shown) + "  " + cell(row.entry.lastVisit, 10, Shown::Plain) +
+            "  " + std::to_string(row.entry.absence) + (row.free ? "  (free)" : "") + "\n";
+  }
+  if (call.json) return Json::object().set("players", std::move(list)).dump();
+  return text + std::to_string(listed) + (listed == 1 ? " entry" : " entries") + "\n";
+}
+
+std::string showPlayer(const Invocation& call, DoorFolder& folder, Shown shown) {
+  std::string data = folder.need(players::kFile);
+  std::string alias = aliasArgument(call.operands[0]);
+  int n = findAliasEntry(data, alias);
+  if (n == 0) throw SysopError("no player has the alias " + call.operands[0]);
+  EntryRow row = entriesOf(data)[static_cast<size_t>(n - 1)];
+
+  Json json = entryJson(row);
+  Json sets = Json::array();
+  std::string text = "Player " + std::to_string(row.record) + ": " + shownText(row.entry.alias, shown) +
+                     "\n  BBS name:   " + shownText(row.entry.bbsName, shown) +
+                     "\n  Last visit: " + plainText(row.entry.lastVisit) +
+                     "\n  Absent:     " + std::to_string(row.entry.absence) + " daily events\n";
+  const std::vector<ZoneSet>& zoneSets = folder.zoneSets();
+  for (size_t i = 0; i < zoneSets.size(); ++i) {
+    const ZoneSet& set = zoneSets[i];
+    std::string letter(1, static_cast<char>('A' + i));
+    progress::Search found = progress::search(folder.read(set.progressFile).value_or(""), row.entry.alias);
+    std::optional<int> levels = folder.levelCount(set);
+    int shownLevels = levels ? std::clamp(*levels, 1, kLevels) : kLevels;
+    Json setJson = Json::object();
+    setJson.set("letter", letter);
+    setText(setJson, "title", set.title);
+    setJson.set("progressFile", set.progressFile);
+    setJson.set("record", found.found ? Json(found.slot) : Json());
+    setJson.set("levelCount", levels ? Json(*levels) : Json());
+    Json solved = Json::array();
+    int total = 0;
+    std::string perLevel;
+    for (int level = 1; level <= shownLevels; ++level) {
+      int rooms = 0;
+      if (found.found) {
+        const std::string& string = found.found->levels[static_cast<size_t>(level - 1)];
+        for (int r = 0; r < kRoomsPerLevel && r < static_cast<int>(string.size()); ++r)
+          rooms += numericValue<int>(std::string_view(string).substr(static_cast<size_t>(r), 1)) != 0;
+      }
+      total += rooms;
+      solved.push(rooms);
+      perLevel += " " + std::to_string(rooms);
+    }
+    setJson.set("solved", std::move(solved));
+    setJson.set("roomsSolved", total);
+    sets.push(std::move(setJson));
+    text += "  " + letter + " " + cell(set.progressFile, 12, Shown::Plain) + " " +
+            shownText(set.title, shown) + "\n      " +
+            (found.found ? "rooms solved per level:" + perLevel + " (" + std::to_string(total) + " in all)"
+                         : std::string("no progress yet")) +
+            "\n";
+  }
+  json.set("zoneSets", std::move(sets));
+  if (call.json) return Json::object().set("player", std::move(json)).dump();
+  return text;
+}
+
+// The zone sets SET names: its letter or its progress file's name (with or
+// without ".SAV"); every zone set when it is not given.
+std::vector<ZoneSet> chosenSets(DoorFolder& folder, const std::vector<std::string>& operands) {
+  const std::vector<ZoneSet>& sets = folder.zoneSets();
+  if (operands.size() < 2) return sets;
+  std::string key = upperCase(operands[1]);
+  for (size_t i = 0; i < sets.size(); ++i) {
+    std::string file = upperCase(sets[i].progressFile);
+    std::string stem = file.substr(0, file.size() - 4);
+    if (key == std::string(1, static_cast<char>('A' + i)) || key == file || key == stem) return {sets[i]};
+  }
+  throw SysopError("no zone set " + operands[1] + " in " + std::string(kZoneSetList) +
+                   " (a letter A-" + std::string(1, static_cast<char>('A' + std::max<size_t>(sets.size(), 1) - 1)) +
+                   " or a progress file's name)");
+}
+
+Json aliasJson(int record, const std::string& alias) {
+  Json out = Json::object();
+  out.set("record", record);
+  setText(out, "alias", alias);
+  return out;
+}
+
+std::string deletePlayer(const Invocation& call, DoorFolder& folder, Shown shown) {
+  folder.need(players::kFile);
+  std::string alias = aliasArgument(call.operands[0]);
+  std::string data = folder.need(players::kFile);
+  int before = findAliasEntry(data, alias);
+  if (before == 0) throw SysopError("no player has the alias " + call.operands[0]);
+  std::string stored = players::decode(recordOf(data, before, players::kLength)).alias;
+  int n = retirePlayer(folder.run(), alias, folder.zoneSets());
+  if (n == 0) throw SysopError("no player has the alias " + call.operands[0]);
+  if (call.json) return Json::object().set("deleted", aliasJson(n, stored)).dump();
+  return "Retired player " + std::to_string(n) + ": " + shownText(stored, shown) + "\n";
+}
+
+std::string renamePlayerCommand(const Invocation& call, DoorFolder& folder, Shown shown) {
+  folder.need(players::kFile);
+  std::string from = aliasArgument(call.operands[0]);
+  std::optional<std::string> to = cp437Argument(call.operands[1]);
+  if (!to) throw SysopError("refused: " + call.operands[1] + " holds a character the door cannot store");
+  const std::vector<ZoneSet>& sets = folder.zoneSets();
+  Rename done = renamePlayer(folder.run(), from, *to, sets);
+  switch (done.result) {
+    case RenameResult::UnknownAlias:
+      throw SysopError("no player has the alias " + call.operands[0]);
+    case RenameResult::Refused:
+      throw SysopError("refused: " + std::string(aliasFaultText(done.fault)));
+    case RenameResult::Taken:
+      throw SysopError("refused: another player has the alias " + call.operands[1]);
+    case RenameResult::Renamed:
+      break;
+  }
+  std::string stored = trimRight(*to);
+  if (call.json) {
+    Json out = aliasJson(done.entry, stored);
+    setText(out, "oldAlias", done.oldAlias);
+    return Json::object().set("renamed", std::move(out)).dump();
+  }
+  return "Renamed player " + std::to_string(done.entry) + ": " + shownText(done.oldAlias, shown) +
+         " is now " + shownText(stored, shown) + "\n";
+}
+
+std::string resetPlayer(const Invocation& call, DoorFolder& folder, Shown shown) {
+  std::string data = folder.need(players::kFile);
+  std::string alias = aliasArgument(call.operands[0]);
+  int n = findAliasEntry(data, alias);
+  if (n == 0) throw SysopError("no player has the alias " + call.operands[0]);
+  std::string stored = players::decode(recordOf(data, n, players::kLength)).alias;
+  std::vector<ZoneSet> sets = chosenSets(folder, call.operands);
+  int cleared = resetProgress(folder.run(), stored, sets);
+  if (call.json) {
+    Json out = aliasJson(n, stored);
+    out.set("recordsCleared", cleared);
+    return Json::object().set("reset", std::move(out)).dump();
+  }
+  return "Cleared " + std::to_string(cleared) + " progress record" + (cleared == 1 ? "" : "s") + " of " +
+         shownText(stored, shown) + "\n";
+}
+
+Json lineJson(int n, const wall::Line& line) {
+  Json out = Json::object();
+  out.set("line", n);
+  setText(out, "message", line.message);
+  setText(out, "signature", line.signature);
+  return out;
+}
+
+std::string lineText(int n, const wall::Line& line, Shown shown) {
+  return std::to_string(n) + "  " + cell(kMessageColour + line.message, 44, shown) + "  " +
+         shownText(kSignatureColour + line.signature, shown) + "\n";
+}
+
+std::string listWall(const Invocation& call, DoorFolder& folder, Shown shown) {
+  std::string data = folder.need(wall::kFile);
+  Json lines = Json::array();
+  std::string text;
+  for (int n = 1; n <= wall::kLines; ++n) {
+    wall::Line line = wall::decode(recordOf(data, n, wall::kLength));
+    lines.push(lineJson(n, line));
+    text += lineText(n, line, shown);
+  }
+  if (call.json) return Json::object().set("wall", std::move(lines)).dump();
+  return text;
+}
+
+// Line or row N: SysopError when it is no number in 1..most.
+int numberIn(const std::string& operand, int most, const char* what) {
+  std::optional<long> n = wholeNumber(operand);
+  if (!n || *n < 1 || *n > most)
+    throw SysopError(std::string("no ") + what + " " + operand + " (" + what + "s are 1-" + std::to_string(most) + ")");
+  return static_cast<int>(*n);
+}
+
+std::string deleteLine(const Invocation& call, DoorFolder& folder, Shown shown) {
+  int n = numberIn(call.operands[0], wall::kLines, "line");
+  folder.need(wall::kFile);
+  std::optional<wall::Line> gone = deleteWallLine(folder.run(), n);
+  if (!gone) throw SysopError("no line " + call.operands[0]);
+  if (call.json) return Json::object().set("deleted", lineJson(n, *gone)).dump();
+  return "Deleted " + lineText(n, *gone, shown);
+}
+
+std::string clearLines(const Invocation& call, DoorFolder& folder, Shown) {
+  folder.need(wall::kFile);
+  clearWall(folder.run());
+  if (call.json) return Json::object().set("cleared", true).dump();
+  return "The wall is empty.\n";
+}
+
+Json rowJson(int n, const scores::Row& row) {
+  Json out = Json::object();
+  out.set("place", n);
+  setText(out, "name", row.name);
+  out.set("score", static_cast<long long>(row.score));
+  return out;
+}
+
+std::string rowText(int n, const scores::Row& row, Shown shown) {
+  return rightAligned(std::to_string(n), 2) + "  " + cell(kNameColour + row.name, 20, shown) + " " +
+         rightAligned(std::to_string(row.score), 8) + "\n";
+}
+
+std::string listScores(const Invocation& call, DoorFolder& folder, Shown shown) {
+  std::string data = folder.need(scores::kFile);
+  Json rows = Json::array();
+  std::string text;
+  for (int n = 1; n <= scores::kRows; ++n) {
+    scores::Row row = scores::decode(recordOf(data, n, scores::kLength));
+    rows.push(rowJson(n, row));
+    text += rowText(n, row, shown);
+  }
+  if (call.json) return Json::object().set("scores", std::move(rows)).dump();
+  return text;
+}
+
+std::string deleteRow(const Invocation& call, DoorFolder& folder, Shown shown) {
+  int n = numberIn(call.operands[0], scores::kRows, "row");
+  folder.need(scores::kFile);
+  std::optional<scores::Row> gone = deleteScoreRow(folder.run(), n);
+  if (!gone) throw SysopError("no row " + call.operands[0]);
+  if (call.json) return Json::object().set("deleted", rowJson(n, *gone)).dump();
+  return "Deleted " + rowText(n, *gone, shown);
+}
+
+std::string resetTable(const Invocation& call, DoorFolder& folder, Shown) {
+  resetScores(folder.run());
+  if (call.json) return Json::object().set("reset", true).dump();
+  return "The high-score table is as a new installation's.\n";
+}
+
+using Command = std::function<std::string(const Invocation&, DoorFolder&, Shown)>;
+
+const std::map<std::string, Command>& commands() {
+  static const std::map<std::string, Command> table{
+      {"players", listPlayers},   {"player", showPlayer},        {"delete", deletePlayer},
+      {"rename", renamePlayerCommand}, {"reset", resetPlayer},   {"wall", listWall},
+      {"wall delete", deleteLine}, {"wall clear", clearLines},   {"scores", listScores},
+      {"scores delete", deleteRow}, {"scores reset", resetTable},
+  };
+  return table;
+}
+
+}  // namespace
+
+std::optional<long> wholeNumber(const std::string& text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  for (char c : text)
+    if (c < '0' || c > '9') return std::nullopt;
+  return std::stol(text);
+}
+
+std::string cell(const std::string& stored, size_t width, Shown shown) {
+  size_t length = shownLength(plainText(stored));
+  std::string out = shownText(stored, shown);
+  if (length < width) out += std::string(width - length, ' ');
+  return out;
+}
+
+std::string runCommand(const Invocation& call, DoorFolder& folder, Shown shown) {
+  auto command = commands().find(call.command);
+  if (command == commands().end()) throw UsageError("unknown command " + call.command);
+  try {
+    return command->second(call, folder, shown);
+  } catch (const FileError& e) {
+    throw SysopError(e.what());
+  }
+}
+
+}  // namespace qubix::sysop
