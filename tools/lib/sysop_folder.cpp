@@ -43,7 +43,7 @@ class NoLink : public Link {
   bool dataWaiting() override { return false; }
   std::uint8_t readByte() override { return 0; }
   void sendString(const std::string&) override {}
-  bool carrierLost() override { return false; }
+  bool carrierLost(CarrierCheck) override { return false; }
   void setAbortMode(int) override {}
   int inputFd() const override { return -1; }
   bool onStandardIo(const std::string&) const override { return false; }
