@@ -6,7 +6,7 @@
 #include "core/rules.h"
 #include "game/play.h"
 #include "game/room_file.h"
-#include "records/high_scores.h"
+#include "game/score_offer.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
 #include "terminal/screen_library.h"
@@ -201,7 +201,7 @@ void applyShift(Run& run, const std::string& key) {
   // the board (a room lost from its file's phases, redrawn again and again)
   // leaves play going on and offers nothing: the game's score is offered
   // once, when the game ends.
-  if (run.game.gameResult == kGameOver) recordScore(run);
+  if (run.game.gameResult == kGameOver) offerScore(run);
 }
 
 }  // namespace qubix

@@ -7,7 +7,7 @@
 #include "core/text.h"
 #include "game/board_view.h"
 #include "game/room_file.h"
-#include "records/high_scores.h"
+#include "game/score_offer.h"
 #include "records/player_file.h"
 #include "terminal/exits.h"
 #include "terminal/keys.h"
@@ -122,7 +122,7 @@ void playRoom(Run& run) {
     setColour(run, 0, 7);
     std::string key = waitKey(run);
     if (key == kEscape) {
-      recordScore(run);
+      offerScore(run);
       hangUp(run);
     } else if (key == "3") {
       drawPlayScreen(run);
@@ -132,7 +132,7 @@ void playRoom(Run& run) {
       return;
     } else if (key == "4") {
       sendText(run, "`7");
-      recordScore(run);
+      offerScore(run);
       game.gameResult = kGameOver;
       return;
     } else if (key == "1") {
@@ -158,7 +158,7 @@ void playGame(Run& run) {
     game.gameResult = kNothing;
     findLevel(run);
     if (game.gameResult == kGameOver) {
-      recordScore(run);
+      offerScore(run);
       return;
     }
 
@@ -166,7 +166,7 @@ void playGame(Run& run) {
     chooseRoom(run);
     if (game.gameResult == kLeftRoomChooser) {
       game.gameResult = kNothing;
-      recordScore(run);
+      offerScore(run);
       return;
     }
 
