@@ -45,6 +45,7 @@ std::string progressOf(const std::string& alias, const std::string& level1) {
 // Three players, Bob with rooms solved in both zone sets.
 struct PlayersDoor : FlowDoor {
   PlayersDoor() {
+    run.session.zoneSets = kSets;
     dir.write("PLAYERS.DAT", entryOf("Ann Arbor", "`2Ann") + entryOf("Bob Smith", "Bob") +
                                  entryOf("Cid Moss", "Cid"));
     dir.write("DEFAULT.SAV", progressOf("`2Ann", "1        ") + progressOf("Bob", "11 1     ") +
@@ -124,7 +125,7 @@ TEST(WallEdits, AMissingWallIsAnErrorAndIsNotCreated) {
 
 TEST(RetiredPlayer, SignsUpAgainAsANewCaller) {
   PlayersDoor door;
-  ASSERT_EQ(retirePlayer(door.run, "BOB", kSets), 2);
+  ASSERT_TRUE(retirePlayer(door.run, "BOB"));
   // Freed as the daily event frees: entry and progress records "DELETED".
   std::string players = door.dir.read("PLAYERS.DAT");
   EXPECT_TRUE(markedDeleted(recordOf(players, 2, players::kLength)));
@@ -151,13 +152,13 @@ TEST(RetiredPlayer, SignsUpAgainAsANewCaller) {
 TEST(RetiredPlayer, UnknownAliasWritesNothing) {
   PlayersDoor door;
   auto before = door.files();
-  EXPECT_EQ(retirePlayer(door.run, "Dan", kSets), 0);
+  EXPECT_FALSE(retirePlayer(door.run, "Dan"));
   EXPECT_EQ(door.files(), before);
 }
 
 TEST(RenamedPlayer, IsFoundUnderTheNewAliasWithTheProgress) {
   PlayersDoor door;
-  Rename done = renamePlayer(door.run, "bob", "`4Robert  ", kSets);
+  Rename done = renamePlayer(door.run, "bob", "`4Robert  ");
   ASSERT_EQ(done.result, RenameResult::Renamed);
   EXPECT_EQ(done.entry, 2);
   EXPECT_EQ(done.oldAlias, "Bob");
@@ -182,7 +183,7 @@ TEST(RenamedPlayer, TakesTheProgressPastARecordOfTheNewAliasThatNobodyHolds) {
   PlayersDoor door;
   door.dir.write("DEFAULT.SAV", progressOf("Robert", "111111111") + progressOf("Bob", "1        "));
   door.dir.write("SECOND.SAV", progressOf("Robert", "111111111"));  // Bob has none here
-  ASSERT_EQ(renamePlayer(door.run, "Bob", "Robert", kSets).result, RenameResult::Renamed);
+  ASSERT_EQ(renamePlayer(door.run, "Bob", "Robert").result, RenameResult::Renamed);
   EXPECT_EQ(door.progressFound("DEFAULT.SAV", "Robert"), "1         ");
   EXPECT_EQ(door.progressFound("SECOND.SAV", "Robert"), "          ");
   EXPECT_EQ(door.progressFound("DEFAULT.SAV", "Bob"), std::nullopt);
@@ -190,7 +191,7 @@ TEST(RenamedPlayer, TakesTheProgressPastARecordOfTheNewAliasThatNobodyHolds) {
 
 TEST(RenamedPlayer, MayChangeTheColoursOfTheirOwnAlias) {
   PlayersDoor door;
-  ASSERT_EQ(renamePlayer(door.run, "Bob", "`%B`7ob", kSets).result, RenameResult::Renamed);
+  ASSERT_EQ(renamePlayer(door.run, "Bob", "`%B`7ob").result, RenameResult::Renamed);
   EXPECT_EQ(lookupPlayer(door.run, "Bob Smith", 1), "`%B`7ob");
   EXPECT_EQ(door.progressFound("DEFAULT.SAV", "`%B`7ob"), "11 1      ");
 }
@@ -208,7 +209,7 @@ TEST_P(RefusedRename, WritesNothing) {
   const RefusedCase& c = GetParam();
   PlayersDoor door;
   auto before = door.files();
-  Rename done = renamePlayer(door.run, c.from, c.to, kSets);
+  Rename done = renamePlayer(door.run, c.from, c.to);
   EXPECT_EQ(done.result, c.result);
   EXPECT_EQ(done.fault, c.fault);
   EXPECT_EQ(door.files(), before);
@@ -230,10 +231,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ProgressReset, ClearsTheChosenZoneSetsOnly) {
   PlayersDoor door;
-  EXPECT_EQ(resetProgress(door.run, "bob", {kSets[1]}), 1);
+  EXPECT_EQ(resetProgress(door.run, "bob", "second.sav"), 1);
   EXPECT_EQ(door.progressFound("SECOND.SAV", "Bob"), "          ");
   EXPECT_EQ(door.progressFound("DEFAULT.SAV", "Bob"), "11 1      ");
-  EXPECT_EQ(resetProgress(door.run, "Bob", kSets), 2);
+  EXPECT_EQ(resetProgress(door.run, "Bob"), 2);
   EXPECT_EQ(door.progressFound("DEFAULT.SAV", "Bob"), "          ");
   // The record keeps the alias as stored, and its place.
   EXPECT_EQ(progress::decode(recordOf(door.dir.read("DEFAULT.SAV"), 2, progress::kLength)).alias, "Bob");
@@ -254,8 +255,13 @@ TEST(ScoreEdits, ARowTakenOutLetsTheRowsBelowMoveUp) {
   EXPECT_EQ(door.dir.read(scores::kFile).size(), 800u);
   EXPECT_FALSE(deleteScoreRow(door.run, 21));
   EXPECT_FALSE(deleteScoreRow(door.run, 0));
-  resetScores(door.run);
-  EXPECT_EQ(door.dir.read(scores::kFile), defaultScores());
+  writeDefaultScores(door.run);
+  ScoreTable fresh = loadScores(door.run);
+  for (int n = 1; n <= scores::kRows; ++n) {
+    scores::Row row = scores::decode(recordOf(defaultScores(), n, scores::kLength));
+    EXPECT_EQ(fresh.names[static_cast<size_t>(n - 1)], row.name) << n;
+    EXPECT_EQ(fresh.scores[static_cast<size_t>(n - 1)], row.score) << n;
+  }
 }
 
 }  // namespace

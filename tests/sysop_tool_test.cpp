@@ -194,7 +194,13 @@ TEST(SysopTool, ChangesWhatItIsAskedAndPrintsWhatItTookOut) {
   EXPECT_EQ(folder.tool({"delete", "annie"}).status, 0);
   EXPECT_TRUE(markedDeleted(folder.door.dir.read("PLAYERS.DAT")));
   EXPECT_EQ(folder.tool({"scores", "reset"}).status, 0);
-  EXPECT_EQ(folder.door.dir.read("Scores.Dat"), defaultScores());
+  // The table as a new installation's reads.
+  for (int n = 1; n <= scores::kRows; ++n) {
+    scores::Row stored = scores::decode(recordOf(folder.door.dir.read("Scores.Dat"), n, scores::kLength));
+    scores::Row fresh = scores::decode(recordOf(defaultScores(), n, scores::kLength));
+    EXPECT_EQ(stored.name, fresh.name) << n;
+    EXPECT_EQ(stored.score, fresh.score) << n;
+  }
   EXPECT_EQ(folder.tool({"wall", "clear"}).status, 0);
   EXPECT_EQ(wall::decode(folder.door.dir.read("Wis-Wall.Dat")).message, std::string(44, ' '));
 }

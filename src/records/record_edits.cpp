@@ -2,11 +2,13 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "core/text.h"
-#include "records/default_files.h"
+#include "records/high_scores.h"
 #include "records/player_file.h"
-#include "terminal/exits.h"
+#include "records/record_file.h"
+#include "records/wall.h"
 #include "terminal/output.h"
 
 namespace qubix {
@@ -16,163 +18,125 @@ using Levels = std::array<std::string, kLevels>;
 
 // A file the sysop's change works on must be there: a missing one is an
 // error, never created empty.
-std::string existingFile(Run& run, const std::string& name) {
-  std::optional<std::string> data = run.io.files.readFile(name);
-  if (!data) throw FileError("No " + name + " in the door folder");
-  return *data;
+void needFile(Run& run, const std::string& name) {
+  if (!run.io.files.exists(name)) throw FileError("No " + name + " in the door folder");
 }
 
-// The zone set's progress records the door's search finds for alias and,
-// under the same lock, what change puts in their place. A zone set without
-// a progress file holds no progress.
-template <class Change>
-void editProgress(Run& run, const ZoneSet& set, Change change) {
-  std::unique_ptr<FileLock> lock = run.io.files.lock(set.progressFile);
-  std::optional<std::string> data = run.io.files.readFile(set.progressFile);
-  if (data) change(*data);
-}
+// The alias as the door's searches of a progress file compare it.
+std::string progressKey(const std::string& alias) { return upperCase(trimRight(alias)); }
 
-void moveProgress(Run& run, const ZoneSet& set, const std::string& from, const std::string& to) {
-  editProgress(run, set, [&](const std::string& data) {
-    progress::Search old = progress::search(data, from);
-    progress::Search ahead = progress::search(data, to);
-    Levels levels = old.found ? old.found->levels : Levels{};
-    // The search for the new alias ends at its first record: that one gets
-    // the progress. The old record is written under the new alias too, so
-    // that no later player of the old alias inherits it.
-    if (ahead.found && (!old.found || ahead.slot < old.slot))
-      run.io.files.writeRecord(set.progressFile, ahead.slot, progress::encode({to, levels}));
-    if (old.found)
-      run.io.files.writeRecord(set.progressFile, old.slot, progress::encode({to, levels}));
+// Moves the progress of from to to in one progress file (held by the
+// caller): the first record of either alias gets from's progress under to,
+// every other record of either is freed.
+void moveProgress(Run& run, const std::string& file, const std::string& from, const std::string& to) {
+  const std::string fromKey = progressKey(from), toKey = progressKey(to);
+  std::optional<Levels> levels;
+  long first = 0;
+  scanRecords(run, file, progress::kLength, [&](long n, const std::string& record) {
+    if (progress::freeSlot(record)) return true;
+    std::string key = upperCase(fieldText(record, progress::kAlias));
+    if (key == fromKey && !levels) levels = progress::decode(record).levels;
+    if ((key == fromKey || key == toKey) && first == 0) first = n;
+    return true;
   });
-}
-
-std::string wallData(Run& run) {
-  std::string data = existingFile(run, wall::kFile);
-  std::string lines;
-  for (int n = 1; n <= wall::kLines; ++n) lines += recordOf(data, n, wall::kLength);
-  return lines;
+  if (first == 0) return;
+  rewriteRecords(run, file, progress::kLength, [&](long n, std::string& record) {
+    if (progress::freeSlot(record)) return false;
+    std::string key = upperCase(fieldText(record, progress::kAlias));
+    if (key != fromKey && key != toKey) return false;
+    record = n == first ? progress::encode({to, levels.value_or(Levels{})})
+                        : progress::encode({kDeletedMark, {}});
+    return true;
+  });
 }
 
 }  // namespace
 
-int findAliasEntry(const std::string& players, const std::string& alias) {
-  std::string key = upperCase(stripColourCodes(alias));
-  long count = recordsIn(players, players::kLength);
-  for (long n = 1; n <= count; ++n) {
-    std::string record = recordOf(players, n, players::kLength);
-    if (!players::holdsEntry(record)) continue;
-    if (upperCase(stripColourCodes(players::decode(record).alias)) == key) return static_cast<int>(n);
-  }
-  return 0;
-}
-
-int retirePlayer(Run& run, const std::string& alias, const std::vector<ZoneSet>& sets) {
+Rename renamePlayer(Run& run, const std::string& from, const std::string& typed) {
+  const std::string to = trimRight(typed);
+  needFile(run, players::kFile);
+  // The progress files before PLAYERS.DAT, as every step takes them.
+  std::vector<std::unique_ptr<FileStep>> held;
+  for (const std::string& file : progressFiles(run)) held.push_back(std::make_unique<FileStep>(run, file));
   PlayersLock hold(run);
-  std::string data = existingFile(run, players::kFile);
-  int n = findAliasEntry(data, alias);
-  if (n == 0) return 0;
-  std::string record = recordOf(data, n, players::kLength);
-  std::string stored = players::decode(record).alias;
-  const std::string deleted = progress::encode({kDeletedMark, {}});
-  for (const ZoneSet& set : sets) {
-    editProgress(run, set, [&](const std::string& progressData) {
-      progress::Search result = progress::search(progressData, stored);
-      if (result.found) run.io.files.writeRecord(set.progressFile, result.slot, deleted);
-    });
-  }
-  run.io.files.writeRecord(players::kFile, n,
-                           withFillerOf(players::kLayout, players::freedEntry(), record));
-  return n;
-}
-
-Rename renamePlayer(Run& run, const std::string& from, const std::string& typed,
-                    const std::vector<ZoneSet>& sets) {
-  std::string to = trimRight(typed);
-  PlayersLock hold(run);
-  std::string data = existingFile(run, players::kFile);
   Rename out;
-  out.entry = findAliasEntry(data, from);
-  if (out.entry == 0) return out;
-  std::string record = recordOf(data, out.entry, players::kLength);
-  out.oldAlias = players::decode(record).alias;
+  std::optional<NumberedEntry> entry = findPlayerByAlias(run, from);
+  if (!entry) return out;
+  out.entry = entry->number;
+  out.oldAlias = entry->entry.alias;
   out.fault = aliasFault(to);
   if (out.fault != AliasFault::None) {
     out.result = RenameResult::Refused;
     return out;
   }
-  // Held by another player; the player's own alias in other colours or
-  // another case may be taken.
-  int holder = findAliasEntry(data, to);
-  if (holder != 0 && holder != out.entry) {
+  std::optional<NumberedEntry> holder = findPlayerByAlias(run, to);
+  if (holder && holder->number != entry->number) {
     out.result = RenameResult::Taken;
     return out;
   }
-  for (const ZoneSet& set : sets) moveProgress(run, set, out.oldAlias, to);
+  for (const std::string& file : progressFiles(run)) {
+    if (run.io.files.exists(file)) moveProgress(run, file, out.oldAlias, to);
+  }
+  std::string record = run.io.files.readRecord(players::kFile, entry->number, players::kLength, false);
   putField(record, players::kAlias, to);
-  run.io.files.writeRecord(players::kFile, out.entry, record);
+  run.io.files.writeRecord(players::kFile, entry->number, record);
   out.result = RenameResult::Renamed;
   return out;
 }
 
-int resetProgress(Run& run, const std::string& alias, const std::vector<ZoneSet>& sets) {
-  FileOperation operation(run);
+int resetProgress(Run& run, const std::string& alias, const std::string& onlyFile) {
   int cleared = 0;
-  for (const ZoneSet& set : sets) {
-    editProgress(run, set, [&](const std::string& data) {
-      progress::Search result = progress::search(data, alias);
-      if (!result.found) return;
-      run.io.files.writeRecord(set.progressFile, result.slot,
-                               progress::encode({result.found->alias, {}}));
-      ++cleared;
-    });
+  for (const std::string& file : progressFiles(run)) {
+    if (!onlyFile.empty() && upperCase(file) != upperCase(onlyFile)) continue;
+    if (!run.io.files.exists(file)) continue;
+    // The door's own search and write, as one step.
+    run.player.progressFile = file;
+    FileStep step(run, file);
+    findProgress(run, alias);
+    if (run.player.foundName.empty()) continue;
+    writeProgress(run, run.player.freeSlot, run.player.foundName, Levels{});
+    ++cleared;
   }
   return cleared;
 }
 
 std::optional<wall::Line> deleteWallLine(Run& run, int n) {
   if (n < 1 || n > wall::kLines) return std::nullopt;
-  FileOperation operation(run);
-  std::unique_ptr<FileLock> lock = run.io.files.lock(wall::kFile);
-  std::string lines = wallData(run);
+  needFile(run, wall::kFile);
+  FileStep step(run, wall::kFile);
+  std::string lines = readFirstRecords(run, wall::kFile, wall::kLines, wall::kLength);
+  lines.resize(static_cast<size_t>(wall::kLines) * wall::kLength, '\0');
   const size_t length = wall::kLength, at = static_cast<size_t>(n - 1) * length;
   wall::Line gone = wall::decode(lines.substr(at, length));
   lines = blankRecord(wall::kLayout) + lines.substr(0, at) + lines.substr(at + length);
   // All eight records in one write, as the door scrolls the wall.
-  run.io.files.writeRecord(wall::kFile, 1, lines);
+  run.io.files.writeRecords(wall::kFile, 1, wall::kLength, lines);
   return gone;
 }
 
 void clearWall(Run& run) {
-  FileOperation operation(run);
-  std::unique_ptr<FileLock> lock = run.io.files.lock(wall::kFile);
-  existingFile(run, wall::kFile);
+  needFile(run, wall::kFile);
+  FileStep step(run, wall::kFile);
   std::string lines;
   for (int n = 1; n <= wall::kLines; ++n) lines += blankRecord(wall::kLayout);
-  run.io.files.writeRecord(wall::kFile, 1, lines);
+  run.io.files.writeRecords(wall::kFile, 1, wall::kLength, lines);
 }
 
 std::optional<scores::Row> deleteScoreRow(Run& run, int n) {
   if (n < 1 || n > scores::kRows) return std::nullopt;
-  FileOperation operation(run);
-  std::unique_ptr<FileLock> lock = run.io.files.lock(scores::kFile);
-  std::string data = existingFile(run, scores::kFile);
-  std::string rows;
-  for (int k = 1; k <= scores::kRows; ++k)
-    if (k != n) rows += recordOf(data, k, scores::kLength);
-  rows += blankRecord(scores::kLayout);
-  // Whatever the file holds beyond the twenty rows stays; the file is
-  // replaced whole, as the door saves the table.
-  if (data.size() > rows.size()) rows += data.substr(rows.size());
-  scores::Row gone = scores::decode(recordOf(data, n, scores::kLength));
-  run.io.files.writeFile(scores::kFile, rows);
+  needFile(run, scores::kFile);
+  FileStep step(run, scores::kFile);
+  ScoreTable table = loadScores(run);
+  const auto at = static_cast<size_t>(n - 1);
+  scores::Row gone{table.names[at], table.scores[at]};
+  for (size_t k = at; k + 1 < table.names.size(); ++k) {
+    table.names[k] = table.names[k + 1];
+    table.scores[k] = table.scores[k + 1];
+  }
+  table.names.back() = "";
+  table.scores.back() = 0;
+  saveScores(run, table);
   return gone;
-}
-
-void resetScores(Run& run) {
-  FileOperation operation(run);
-  std::unique_ptr<FileLock> lock = run.io.files.lock(scores::kFile);
-  run.io.files.writeFile(scores::kFile, defaultScores());
 }
 
 }  // namespace qubix

@@ -5,6 +5,8 @@
 
 #include "core/record_codecs.h"
 #include "core/text.h"
+#include "records/high_scores.h"
+#include "records/player_file.h"
 #include "records/record_edits.h"
 #include "records/record_file.h"
 #include "sysop_text.h"
@@ -86,12 +88,28 @@ std::string listPlayers(const Invocation& call, DoorFolder& folder, Shown shown)
   return text + std::to_string(listed) + (listed == 1 ? " entry" : " entries") + "\n";
 }
 
+// The entry of the player of the alias, matched as the door matches aliases.
+EntryRow playerOf(DoorFolder& folder, const std::string& argument) {
+  folder.need(players::kFile);
+  std::optional<NumberedEntry> found = findPlayerByAlias(folder.run(), aliasArgument(argument));
+  if (!found) throw SysopError("no player has the alias " + argument);
+  return {static_cast<int>(found->number), found->entry, false};
+}
+
+// The progress the door's search finds for alias in a progress file, when
+// the file is there.
+std::optional<std::pair<int, progress::Record>> progressOf(DoorFolder& folder, const ZoneSet& set,
+                                                           const std::string& alias) {
+  if (!folder.read(set.progressFile)) return std::nullopt;
+  Run& run = folder.run();
+  run.player.progressFile = set.progressFile;
+  findProgress(run, alias);
+  if (run.player.foundName.empty()) return std::nullopt;
+  return std::pair{run.player.freeSlot, progress::Record{run.player.foundName, run.player.progress}};
+}
+
 std::string showPlayer(const Invocation& call, DoorFolder& folder, Shown shown) {
-  std::string data = folder.need(players::kFile);
-  std::string alias = aliasArgument(call.operands[0]);
-  int n = findAliasEntry(data, alias);
-  if (n == 0) throw SysopError("no player has the alias " + call.operands[0]);
-  EntryRow row = entriesOf(data)[static_cast<size_t>(n - 1)];
+  EntryRow row = playerOf(folder, call.operands[0]);
 
   Json json = entryJson(row);
   Json sets = Json::array();
@@ -103,22 +121,22 @@ std::string showPlayer(const Invocation& call, DoorFolder& folder, Shown shown) 
   for (size_t i = 0; i < zoneSets.size(); ++i) {
     const ZoneSet& set = zoneSets[i];
     std::string letter(1, static_cast<char>('A' + i));
-    progress::Search found = progress::search(folder.read(set.progressFile).value_or(""), row.entry.alias);
+    auto found = progressOf(folder, set, row.entry.alias);
     std::optional<int> levels = folder.levelCount(set);
     int shownLevels = levels ? std::clamp(*levels, 1, kLevels) : kLevels;
     Json setJson = Json::object();
     setJson.set("letter", letter);
     setText(setJson, "title", set.title);
     setJson.set("progressFile", set.progressFile);
-    setJson.set("record", found.found ? Json(found.slot) : Json());
+    setJson.set("record", found ? Json(found->first) : Json());
     setJson.set("levelCount", levels ? Json(*levels) : Json());
     Json solved = Json::array();
     int total = 0;
     std::string perLevel;
     for (int level = 1; level <= shownLevels; ++level) {
       int rooms = 0;
-      if (found.found) {
-        const std::string& string = found.found->levels[static_cast<size_t>(level - 1)];
+      if (found) {
+        const std::string& string = found->second.levels[static_cast<size_t>(level - 1)];
         for (int r = 0; r < kRoomsPerLevel && r < static_cast<int>(string.size()); ++r)
           rooms += numericValue<int>(std::string_view(string).substr(static_cast<size_t>(r), 1)) != 0;
       }
@@ -131,7 +149,7 @@ std::string showPlayer(const Invocation& call, DoorFolder& folder, Shown shown) 
     sets.push(std::move(setJson));
     text += "  " + letter + " " + cell(set.progressFile, 12, Shown::Plain) + " " +
             shownText(set.title, shown) + "\n      " +
-            (found.found ? "rooms solved per level:" + perLevel + " (" + std::to_string(total) + " in all)"
+            (found ? "rooms solved per level:" + perLevel + " (" + std::to_string(total) + " in all)"
                          : std::string("no progress yet")) +
             "\n";
   }
@@ -140,40 +158,38 @@ std::string showPlayer(const Invocation& call, DoorFolder& folder, Shown shown) 
   return text;
 }
 
-// The zone sets SET names: its letter or its progress file's name (with or
-// without ".SAV"); every zone set when it is not given.
-std::vector<ZoneSet> chosenSets(DoorFolder& folder, const std::vector<std::string>& operands) {
+// The progress file of the zone set SET names: its letter or its progress
+// file's name (with or without ".SAV"); "" for every zone set when it is not
+// given.
+std::string chosenFile(DoorFolder& folder, const std::vector<std::string>& operands) {
   const std::vector<ZoneSet>& sets = folder.zoneSets();
-  if (operands.size() < 2) return sets;
+  if (operands.size() < 2) return "";
   std::string key = upperCase(operands[1]);
   for (size_t i = 0; i < sets.size(); ++i) {
     std::string file = upperCase(sets[i].progressFile);
     std::string stem = file.substr(0, file.size() - 4);
-    if (key == std::string(1, static_cast<char>('A' + i)) || key == file || key == stem) return {sets[i]};
+    if (key == std::string(1, static_cast<char>('A' + i)) || key == file || key == stem)
+      return sets[i].progressFile;
   }
   throw SysopError("no zone set " + operands[1] + " in " + std::string(kZoneSetList) +
                    " (a letter A-" + std::string(1, static_cast<char>('A' + std::max<size_t>(sets.size(), 1) - 1)) +
                    " or a progress file's name)");
 }
 
-Json aliasJson(int record, const std::string& alias) {
+Json aliasJson(long record, const std::string& alias) {
   Json out = Json::object();
-  out.set("record", record);
+  out.set("record", static_cast<long>(record));
   setText(out, "alias", alias);
   return out;
 }
 
 std::string deletePlayer(const Invocation& call, DoorFolder& folder, Shown shown) {
-  folder.need(players::kFile);
-  std::string alias = aliasArgument(call.operands[0]);
-  std::string data = folder.need(players::kFile);
-  int before = findAliasEntry(data, alias);
-  if (before == 0) throw SysopError("no player has the alias " + call.operands[0]);
-  std::string stored = players::decode(recordOf(data, before, players::kLength)).alias;
-  int n = retirePlayer(folder.run(), alias, folder.zoneSets());
-  if (n == 0) throw SysopError("no player has the alias " + call.operands[0]);
-  if (call.json) return Json::object().set("deleted", aliasJson(n, stored)).dump();
-  return "Retired player " + std::to_string(n) + ": " + shownText(stored, shown) + "\n";
+  EntryRow row = playerOf(folder, call.operands[0]);
+  folder.zoneSets();
+  if (!retirePlayer(folder.run(), row.entry.alias))
+    throw SysopError("no player has the alias " + call.operands[0]);
+  if (call.json) return Json::object().set("deleted", aliasJson(row.record, row.entry.alias)).dump();
+  return "Retired player " + std::to_string(row.record) + ": " + shownText(row.entry.alias, shown) + "\n";
 }
 
 std::string renamePlayerCommand(const Invocation& call, DoorFolder& folder, Shown shown) {
@@ -181,8 +197,8 @@ std::string renamePlayerCommand(const Invocation& call, DoorFolder& folder, Show
   std::string from = aliasArgument(call.operands[0]);
   std::optional<std::string> to = cp437Argument(call.operands[1]);
   if (!to) throw SysopError("refused: " + call.operands[1] + " holds a character the door cannot store");
-  const std::vector<ZoneSet>& sets = folder.zoneSets();
-  Rename done = renamePlayer(folder.run(), from, *to, sets);
+  folder.zoneSets();
+  Rename done = renamePlayer(folder.run(), from, *to);
   switch (done.result) {
     case RenameResult::UnknownAlias:
       throw SysopError("no player has the alias " + call.operands[0]);
@@ -204,20 +220,16 @@ std::string renamePlayerCommand(const Invocation& call, DoorFolder& folder, Show
 }
 
 std::string resetPlayer(const Invocation& call, DoorFolder& folder, Shown shown) {
-  std::string data = folder.need(players::kFile);
-  std::string alias = aliasArgument(call.operands[0]);
-  int n = findAliasEntry(data, alias);
-  if (n == 0) throw SysopError("no player has the alias " + call.operands[0]);
-  std::string stored = players::decode(recordOf(data, n, players::kLength)).alias;
-  std::vector<ZoneSet> sets = chosenSets(folder, call.operands);
-  int cleared = resetProgress(folder.run(), stored, sets);
+  EntryRow row = playerOf(folder, call.operands[0]);
+  std::string file = chosenFile(folder, call.operands);
+  int cleared = resetProgress(folder.run(), row.entry.alias, file);
   if (call.json) {
-    Json out = aliasJson(n, stored);
+    Json out = aliasJson(row.record, row.entry.alias);
     out.set("recordsCleared", cleared);
     return Json::object().set("reset", std::move(out)).dump();
   }
   return "Cleared " + std::to_string(cleared) + " progress record" + (cleared == 1 ? "" : "s") + " of " +
-         shownText(stored, shown) + "\n";
+         shownText(row.entry.alias, shown) + "\n";
 }
 
 Json lineJson(int n, const wall::Line& line) {
@@ -306,7 +318,7 @@ std::string deleteRow(const Invocation& call, DoorFolder& folder, Shown shown) {
 }
 
 std::string resetTable(const Invocation& call, DoorFolder& folder, Shown) {
-  resetScores(folder.run());
+  writeDefaultScores(folder.run());
   if (call.json) return Json::object().set("reset", true).dump();
   return "The high-score table is as a new installation's.\n";
 }

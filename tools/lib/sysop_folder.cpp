@@ -9,7 +9,7 @@
 #include "platform/dir_files.h"
 #include "platform/system_clock.h"
 #include "records/record_file.h"
-#include "visit/main_flow.h"
+#include "records/zone_set_list.h"
 
 namespace qubix::sysop {
 namespace {
