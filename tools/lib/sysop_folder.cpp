@@ -29,6 +29,7 @@ class QuietConsole : public Console {
   void restore() override {}
   void detach() override {}
   void attach() override {}
+  bool hasView() const override { return false; }
 
  private:
   ScreenModel model_;
