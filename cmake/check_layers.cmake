@@ -2,7 +2,7 @@
 # library compiles:  cmake -DSOURCE_DIR=... -P check_layers.cmake
 # Each folder may include its own headers and those of the folders below it;
 # the tools see only the machine and the pure core, but the sysop's tool,
-# which works on the records through the door's own layers.
+# which works on the records through the door's own layers up to the game.
 set(layers platform core terminal records game visit)
 set(failures "")
 file(GLOB_RECURSE sources ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp
@@ -12,7 +12,7 @@ foreach(source ${sources})
   if(relative MATCHES "^src/([a-z_]+)/")
     list(FIND layers ${CMAKE_MATCH_1} level)
   elseif(relative MATCHES "^tools/(lib/sysop|qubix_sysop)")
-    list(LENGTH layers level)
+    list(FIND layers game level)
   elseif(relative MATCHES "^tools/")
     list(FIND layers core level)
   else()
