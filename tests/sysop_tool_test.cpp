@@ -101,6 +101,10 @@ TEST(SysopTool, JsonKeepsTheStoredTextBesideTheShownOne) {
   Result players = folder.tool({"players", "--json"});
   EXPECT_TRUE(has(players.out, "\"alias\": \"B\xC3\xB6" "b\"")) << players.out;
   EXPECT_EQ(players.out.front(), '{');
+  Result player = folder.tool({"player", "b\xC3\xB6" "B", "--json"});
+  ASSERT_EQ(player.status, 0) << player.err;
+  EXPECT_TRUE(has(player.out, "\"roomsSolved\": 4")) << player.out;
+  EXPECT_TRUE(has(player.out, "\"progressFile\": \"DEFAULT.SAV\"")) << player.out;
 }
 
 TEST(SysopTool, ColoursTheTextOnATerminal) {

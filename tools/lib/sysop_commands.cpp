@@ -1,10 +1,12 @@
 #include "sysop_commands.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
 #include "core/record_codecs.h"
 #include "core/text.h"
+#include "game/progress.h"
 #include "records/high_scores.h"
 #include "records/player_file.h"
 #include "records/record_edits.h"
@@ -96,63 +98,72 @@ EntryRow playerOf(DoorFolder& folder, const std::string& argument) {
   return {static_cast<int>(found->number), found->entry, false};
 }
 
-// The progress the door's search finds for alias in a progress file, when
-// the file is there.
-std::optional<std::pair<int, progress::Record>> progressOf(DoorFolder& folder, const ZoneSet& set,
-                                                           const std::string& alias) {
+// The rooms solved on each level of a zone set, as the game counts them in
+// the progress the door's search finds for alias; nothing when the search
+// finds none (or the zone set has no progress file yet).
+struct SetProgress {
+  int record = 0;
+  std::vector<int> solved;  // per level
+  int total = 0;
+};
+
+std::optional<SetProgress> progressOf(DoorFolder& folder, const ZoneSet& set, const std::string& alias,
+                                      int levels) {
   if (!folder.read(set.progressFile)) return std::nullopt;
   Run& run = folder.run();
   run.player.progressFile = set.progressFile;
   findProgress(run, alias);
   if (run.player.foundName.empty()) return std::nullopt;
-  return std::pair{run.player.freeSlot, progress::Record{run.player.foundName, run.player.progress}};
+  SetProgress out;
+  out.record = run.player.freeSlot;
+  for (int level = 1; level <= levels; ++level) {
+    int rooms = 0;
+    for (int room = 1; room <= kRoomsPerLevel; ++room) rooms += roomSolved(run, level, room);
+    out.solved.push_back(rooms);
+    out.total += rooms;
+  }
+  return out;
+}
+
+// One zone set's part of the player command, as text and as JSON.
+void describeSet(DoorFolder& folder, size_t index, const std::string& alias, Shown shown, std::string& text,
+                 Json& sets) {
+  const ZoneSet& set = folder.zoneSets()[index];
+  std::string letter(1, static_cast<char>('A' + index));
+  std::optional<int> levels = folder.levelCount(set);
+  std::optional<SetProgress> found =
+      progressOf(folder, set, alias, levels ? std::clamp(*levels, 1, kLevels) : kLevels);
+  Json json = Json::object();
+  json.set("letter", letter);
+  setText(json, "title", set.title);
+  json.set("progressFile", set.progressFile);
+  json.set("levelCount", levels ? Json(*levels) : Json());
+  json.set("record", found ? Json(found->record) : Json());
+  Json solved = Json::array();
+  std::string perLevel;
+  for (int rooms : found ? found->solved : std::vector<int>{}) {
+    solved.push(rooms);
+    perLevel += " " + std::to_string(rooms);
+  }
+  json.set("solved", std::move(solved));
+  json.set("roomsSolved", found ? found->total : 0);
+  sets.push(std::move(json));
+  text += "  " + letter + " " + cell(set.progressFile, 12, Shown::Plain) + " " + shownText(set.title, shown) +
+          "\n      " +
+          (found ? "rooms solved per level:" + perLevel + " (" + std::to_string(found->total) + " in all)"
+                 : std::string("no progress yet")) +
+          "\n";
 }
 
 std::string showPlayer(const Invocation& call, DoorFolder& folder, Shown shown) {
   EntryRow row = playerOf(folder, call.operands[0]);
-
-  Json json = entryJson(row);
-  Json sets = Json::array();
   std::string text = "Player " + std::to_string(row.record) + ": " + shownText(row.entry.alias, shown) +
                      "\n  BBS name:   " + shownText(row.entry.bbsName, shown) +
                      "\n  Last visit: " + plainText(row.entry.lastVisit) +
                      "\n  Absent:     " + std::to_string(row.entry.absence) + " daily events\n";
-  const std::vector<ZoneSet>& zoneSets = folder.zoneSets();
-  for (size_t i = 0; i < zoneSets.size(); ++i) {
-    const ZoneSet& set = zoneSets[i];
-    std::string letter(1, static_cast<char>('A' + i));
-    auto found = progressOf(folder, set, row.entry.alias);
-    std::optional<int> levels = folder.levelCount(set);
-    int shownLevels = levels ? std::clamp(*levels, 1, kLevels) : kLevels;
-    Json setJson = Json::object();
-    setJson.set("letter", letter);
-    setText(setJson, "title", set.title);
-    setJson.set("progressFile", set.progressFile);
-    setJson.set("record", found ? Json(found->first) : Json());
-    setJson.set("levelCount", levels ? Json(*levels) : Json());
-    Json solved = Json::array();
-    int total = 0;
-    std::string perLevel;
-    for (int level = 1; level <= shownLevels; ++level) {
-      int rooms = 0;
-      if (found) {
-        const std::string& string = found->second.levels[static_cast<size_t>(level - 1)];
-        for (int r = 0; r < kRoomsPerLevel && r < static_cast<int>(string.size()); ++r)
-          rooms += numericValue<int>(std::string_view(string).substr(static_cast<size_t>(r), 1)) != 0;
-      }
-      total += rooms;
-      solved.push(rooms);
-      perLevel += " " + std::to_string(rooms);
-    }
-    setJson.set("solved", std::move(solved));
-    setJson.set("roomsSolved", total);
-    sets.push(std::move(setJson));
-    text += "  " + letter + " " + cell(set.progressFile, 12, Shown::Plain) + " " +
-            shownText(set.title, shown) + "\n      " +
-            (found ? "rooms solved per level:" + perLevel + " (" + std::to_string(total) + " in all)"
-                         : std::string("no progress yet")) +
-            "\n";
-  }
+  Json sets = Json::array();
+  for (size_t i = 0; i < folder.zoneSets().size(); ++i) describeSet(folder, i, row.entry.alias, shown, text, sets);
+  Json json = entryJson(row);
   json.set("zoneSets", std::move(sets));
   if (call.json) return Json::object().set("player", std::move(json)).dump();
   return text;
