@@ -140,16 +140,9 @@ std::optional<BulletinFormat> bulletinFormat(const std::string& name) {
 BoardSummary readSummary(DoorFolder& folder) {
   BoardSummary s;
   s.date = folder.run().io.clock.date();
-  std::string table = folder.need(scores::kFile);
-  for (int n = 1; n <= scores::kRows; ++n) s.table.push_back(scores::decode(recordOf(table, n, scores::kLength)));
-  std::string lines = folder.need(wall::kFile);
-  for (int n = 1; n <= wall::kLines; ++n) s.lines.push_back(wall::decode(recordOf(lines, n, wall::kLength)));
-  std::string players = folder.read(players::kFile).value_or("");
-  long count = recordsIn(players, players::kLength);
-  for (long n = 1; n <= count; ++n) {
-    std::string record = recordOf(players, n, players::kLength);
-    if (players::holdsEntry(record) && !markedDeleted(record)) ++s.players;
-  }
+  s.table = folder.scoreRows();
+  s.lines = folder.wallLines();
+  s.players = folder.playerCount();
   return s;
 }
 

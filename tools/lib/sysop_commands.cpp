@@ -257,12 +257,11 @@ std::string lineText(int n, const wall::Line& line, Shown shown) {
 }
 
 std::string listWall(const Invocation& call, DoorFolder& folder, Shown shown) {
-  std::string data = folder.need(wall::kFile);
   Json lines = Json::array();
   std::string text;
-  for (int n = 1; n <= wall::kLines; ++n) {
-    wall::Line line = wall::decode(recordOf(data, n, wall::kLength));
-    lines.push(lineJson(n, line));
+  int n = 0;
+  for (const wall::Line& line : folder.wallLines()) {
+    lines.push(lineJson(++n, line));
     text += lineText(n, line, shown);
   }
   if (call.json) return Json::object().set("wall", std::move(lines)).dump();
@@ -307,12 +306,11 @@ std::string rowText(int n, const scores::Row& row, Shown shown) {
 }
 
 std::string listScores(const Invocation& call, DoorFolder& folder, Shown shown) {
-  std::string data = folder.need(scores::kFile);
   Json rows = Json::array();
   std::string text;
-  for (int n = 1; n <= scores::kRows; ++n) {
-    scores::Row row = scores::decode(recordOf(data, n, scores::kLength));
-    rows.push(rowJson(n, row));
+  int n = 0;
+  for (const scores::Row& row : folder.scoreRows()) {
+    rows.push(rowJson(++n, row));
     text += rowText(n, row, shown);
   }
   if (call.json) return Json::object().set("scores", std::move(rows)).dump();

@@ -8,7 +8,10 @@
 #include "game/room_file.h"
 #include "platform/dir_files.h"
 #include "platform/system_clock.h"
+#include "records/high_scores.h"
+#include "records/player_file.h"
 #include "records/record_file.h"
+#include "records/wall.h"
 #include "records/zone_set_list.h"
 
 namespace qubix::sysop {
@@ -113,6 +116,27 @@ std::optional<int> DoorFolder::levelCount(const ZoneSet& set) {
     return std::nullopt;
   }
   return run().game.levelCount;
+}
+
+std::vector<scores::Row> DoorFolder::scoreRows() {
+  need(scores::kFile);
+  ScoreTable table = loadScores(run());
+  std::vector<scores::Row> rows;
+  for (size_t n = 0; n < table.names.size(); ++n) rows.push_back({table.names[n], table.scores[n]});
+  return rows;
+}
+
+std::vector<wall::Line> DoorFolder::wallLines() {
+  need(wall::kFile);
+  WallLines lines = readWall(run());
+  return {lines.begin(), lines.end()};
+}
+
+int DoorFolder::playerCount() {
+  if (!read(players::kFile)) return 0;
+  int count = 0;
+  forEachPlayer(run(), [&count](const NumberedEntry&) { ++count; });
+  return count;
 }
 
 std::optional<std::string> cp437Argument(const std::string& argument) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/record_codecs.h"
 #include "core/run.h"
 
 namespace qubix::sysop {
@@ -39,6 +40,13 @@ class DoorFolder {
   // The level count of a zone set's room file; nothing when it cannot be
   // read.
   std::optional<int> levelCount(const ZoneSet& set);
+  // The twenty rows of Scores.Dat, the eight lines of Wis-Wall.Dat, read by
+  // the door's own reads in one locked step each; SysopError when the file
+  // is missing.
+  std::vector<scores::Row> scoreRows();
+  std::vector<wall::Line> wallLines();
+  // The player entries that are not free.
+  int playerCount();
 
  private:
   struct Machine;
