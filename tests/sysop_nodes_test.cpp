@@ -179,9 +179,12 @@ TEST(SysopNodes, NodesAndTheToolLoseNothingAndTearNoRecord) {
   // until the others are done.
   std::vector<int> statuses = runNodes(kNodes + 2, [&](int i) {
     if (i == kNodes + 1) return watchWall(folder.path(), watched, done);
-    int status = i < kNodes ? playNode(folder.path(), i) : sysopAtWork(folder.path(), printed, ends);
-    std::ofstream(done, std::ios::app) << 'x';
-    return status;
+    // The watcher is told however the process ends.
+    struct Through {
+      const std::string& done;
+      ~Through() { std::ofstream(done, std::ios::app) << 'x'; }
+    } through{done};
+    return i < kNodes ? playNode(folder.path(), i) : sysopAtWork(folder.path(), printed, ends);
   });
   for (int i = 0; i <= kNodes + 1; ++i) EXPECT_EQ(statuses.at(static_cast<size_t>(i)), 0) << "process " << i;
   std::string log = scratch.read("printed");
