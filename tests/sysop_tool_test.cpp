@@ -178,6 +178,7 @@ TEST(SysopTool, HelpTellsEveryCommand) {
                               "reset ALIAS [SET]", "wall delete N", "wall clear", "scores delete N",
                               "scores reset", "bulletin ans|txt|html|json"})
     EXPECT_TRUE(has(all.out, command)) << command;
+  EXPECT_TRUE(has(all.out, "Exit status")) << all.out;
   Result one = folder.tool({"reset", "--help"});
   EXPECT_EQ(one.status, 0);
   EXPECT_TRUE(has(one.out, "letter")) << one.out;

@@ -46,7 +46,7 @@ void writeBulletin(const Invocation& call, DoorFolder& folder) {
 int run(const std::vector<std::string>& args) {
   Invocation call = parseCommandLine(args);
   if (call.help) {
-    std::cout << (call.command.empty() ? usageText() : commandHelp(call.command));
+    std::cout << (call.command.empty() ? helpText() : commandHelp(call.command));
     return 0;
   }
   DoorFolder folder(call.folder);

@@ -12,19 +12,19 @@ struct CommandForm {
   const char* synopsis;
 };
 
-// Longer forms first, so that "wall delete" is found before "wall".
+// In the order the usage shows them.
 constexpr std::array<CommandForm, 12> kForms{{
     {"players", 0, 0, "players [--all]"},
     {"player", 1, 1, "player ALIAS"},
     {"delete", 1, 1, "delete ALIAS"},
     {"rename", 2, 2, "rename ALIAS NEW"},
     {"reset", 1, 2, "reset ALIAS [SET]"},
+    {"wall", 0, 0, "wall"},
     {"wall delete", 1, 1, "wall delete N"},
     {"wall clear", 0, 0, "wall clear"},
-    {"wall", 0, 0, "wall"},
+    {"scores", 0, 0, "scores"},
     {"scores delete", 1, 1, "scores delete N"},
     {"scores reset", 0, 0, "scores reset"},
-    {"scores", 0, 0, "scores"},
     {"bulletin", 1, 1, "bulletin ans|txt|html|json [-o FILE]"},
 }};
 
@@ -116,16 +116,29 @@ std::string optionValue(const std::vector<std::string>& args, size_t& i) {
   return args[++i];
 }
 
+// The form whose words begin the command line, the one of most words when
+// several do ("wall delete" before "wall").
 const CommandForm* formOf(const std::vector<std::string>& words, size_t& used) {
+  const CommandForm* best = nullptr;
   for (const CommandForm& form : kForms) {
     std::vector<std::string> formWords = wordsOf(form.words);
-    if (words.size() < formWords.size()) continue;
+    if (words.size() < formWords.size() || formWords.size() <= used) continue;
     if (!std::equal(formWords.begin(), formWords.end(), words.begin())) continue;
     used = formWords.size();
-    return &form;
+    best = &form;
   }
-  return nullptr;
+  return best;
 }
+
+constexpr const char* kNotes =
+    "Texts the door stores with colour codes are shown as callers see them: in\n"
+    "colour when standard output is a terminal, without the codes otherwise,\n"
+    "in Unicode. With --json each such text also comes as stored, in a field\n"
+    "named with \"Raw\" after it. An ALIAS is matched as the door matches\n"
+    "aliases: colour codes and case do not matter.\n"
+    "Safe while doors play: every change is one locked step, as the door's own.\n"
+    "Exit status: 0 done; 1 refused or failed (the reason on standard error,\n"
+    "nothing changed); 2 a command line that is not understood.\n";
 
 }  // namespace
 
@@ -133,6 +146,12 @@ std::string usageText() {
   std::string text = kUsageHead;
   for (const CommandForm& form : kForms) text += std::string("  ") + form.synopsis + "\n";
   return text;
+}
+
+std::string helpText() {
+  std::string text = usageText() + "\n";
+  for (const CommandHelp& help : kHelp) text += help.text;
+  return text + "\n" + kNotes;
 }
 
 std::string commandHelp(const std::string& command) {

@@ -31,8 +31,11 @@ struct Invocation {
 
 Invocation parseCommandLine(const std::vector<std::string>& args);
 
-// The usage of every command, as --help and a usage error show it.
+// The usage of every command, as a usage error shows it.
 std::string usageText();
+// All there is to know, as --help shows it: the usage, every command, how
+// texts are shown and the exit status.
+std::string helpText();
 // Everything about one command (its first word: "wall" covers "wall delete"
 // and "wall clear"); the usage for a word that is no command.
 std::string commandHelp(const std::string& command);
