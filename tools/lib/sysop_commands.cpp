@@ -51,14 +51,16 @@ struct EntryRow {
   bool free;  // "DELETED", or too short to be an entry
 };
 
-std::vector<EntryRow> entriesOf(const std::string& data) {
+// Every record of PLAYERS.DAT, free ones too, read a piece at a time as the
+// records layer reads it; none when the file is missing.
+std::vector<EntryRow> entriesOf(DoorFolder& folder) {
   std::vector<EntryRow> rows;
-  long count = recordsIn(data, players::kLength);
-  for (long n = 1; n <= count; ++n) {
-    std::string record = recordOf(data, n, players::kLength);
+  if (!folder.has(players::kFile)) return rows;
+  scanRecords(folder.run(), players::kFile, players::kLength, [&rows](long n, const std::string& record) {
     rows.push_back({static_cast<int>(n), players::decode(record),
                     markedDeleted(record) || !players::holdsEntry(record)});
-  }
+    return true;
+  });
   return rows;
 }
 
@@ -74,7 +76,7 @@ Json entryJson(const EntryRow& row) {
 }
 
 std::string listPlayers(const Invocation& call, DoorFolder& folder, Shown shown) {
-  std::vector<EntryRow> rows = entriesOf(folder.read(players::kFile).value_or(""));
+  std::vector<EntryRow> rows = entriesOf(folder);
   Json list = Json::array();
   std::string text = "Record  Alias                 BBS name              Last visit  Absent\n";
   size_t listed = 0;
@@ -109,7 +111,7 @@ struct SetProgress {
 
 std::optional<SetProgress> progressOf(DoorFolder& folder, const ZoneSet& set, const std::string& alias,
                                       int levels) {
-  if (!folder.read(set.progressFile)) return std::nullopt;
+  if (!folder.has(set.progressFile)) return std::nullopt;
   Run& run = folder.run();
   run.player.progressFile = set.progressFile;
   findProgress(run, alias);

@@ -89,19 +89,15 @@ DoorFolder::~DoorFolder() = default;
 
 Run& DoorFolder::run() { return machine_->run; }
 
-std::optional<std::string> DoorFolder::read(const std::string& name) {
-  return machine_->files.readFile(name);
-}
+bool DoorFolder::has(const std::string& name) { return machine_->files.exists(name); }
 
-std::string DoorFolder::need(const std::string& name) {
-  std::optional<std::string> data = read(name);
-  if (!data) throw SysopError("no " + name + " in " + path_);
-  return *data;
+void DoorFolder::need(const std::string& name) {
+  if (!has(name)) throw SysopError("no " + name + " in " + path_);
 }
 
 const std::vector<ZoneSet>& DoorFolder::zoneSets() {
   if (!sets_) {
-    if (!read(kZoneSetList)) throw SysopError("no " + std::string(kZoneSetList) + " in " + path_);
+    need(kZoneSetList);
     readZoneSetList(run());
     sets_ = run().session.zoneSets;
   }
@@ -133,7 +129,7 @@ std::vector<wall::Line> DoorFolder::wallLines() {
 }
 
 int DoorFolder::playerCount() {
-  if (!read(players::kFile)) return 0;
+  if (!has(players::kFile)) return 0;
   int count = 0;
   forEachPlayer(run(), [&count](const NumberedEntry&) { ++count; });
   return count;

@@ -31,10 +31,10 @@ class DoorFolder {
 
   Run& run();
   const std::string& path() const { return path_; }
-  // The whole file, or nothing when it is missing; never created.
-  std::optional<std::string> read(const std::string& name);
-  // The file, which must be there: SysopError when it is missing.
-  std::string need(const std::string& name);
+  // The file is there (and can be read); nothing is created.
+  bool has(const std::string& name);
+  // The file must be there: SysopError when it is missing.
+  void need(const std::string& name);
   // The zone sets of QUBIX.DAT, read as the door reads them.
   const std::vector<ZoneSet>& zoneSets();
   // The level count of a zone set's room file; nothing when it cannot be
