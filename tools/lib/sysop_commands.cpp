@@ -191,7 +191,7 @@ std::string chosenFile(DoorFolder& folder, const std::vector<std::string>& opera
 
 Json aliasJson(long record, const std::string& alias) {
   Json out = Json::object();
-  out.set("record", static_cast<long>(record));
+  out.set("record", record);
   setText(out, "alias", alias);
   return out;
 }

@@ -2,6 +2,8 @@
 // The sysop tool's commands over a door folder: what each prints, as text
 // (coloured for a terminal) or as one JSON document.
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 #include "sysop_command_line.h"
