@@ -4,7 +4,6 @@
 #include <string>
 
 #include "records/high_scores.h"
-#include "terminal/exits.h"
 #include "terminal/tick.h"
 #include "terminal/waits.h"
 #include "terminal/output.h"

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "core/run.h"
-#include "platform/files.h"
 #include "records/record_file.h"
 
 namespace qubix {
