@@ -1,7 +1,8 @@
 # Refuses an include that reaches up the layers. Run by the build before any
 # library compiles:  cmake -DSOURCE_DIR=... -P check_layers.cmake
 # Each folder may include its own headers and those of the folders below it;
-# the tools see only the machine and the pure core.
+# the tools see only the machine and the pure core, but the sysop's tool,
+# which works on the records through the door's own layers up to the game.
 #
 # Every spelling the compiler takes is read as the compiler reads it: a
 # directive indented or with blanks after the '#', the digraph "%:", a comment
@@ -29,6 +30,8 @@ function(layer_of path out)
   list(LENGTH layers top)
   if(relative MATCHES "^src/([a-z_]+)/")
     list(FIND layers ${CMAKE_MATCH_1} level)
+  elseif(relative MATCHES "^tools/(lib/sysop|qubix_sysop)")
+    list(FIND layers game level)
   elseif(relative MATCHES "^tools/")
     list(FIND layers core level)
   elseif(relative MATCHES "^src/[^/]+$")
@@ -47,6 +50,8 @@ function(header_layer path out)
     file(RELATIVE_PATH relative ${SOURCE_DIR} ${path})
     if(relative MATCHES "^src/([a-z_]+)/")
       list(FIND layers ${CMAKE_MATCH_1} level)
+    elseif(relative MATCHES "^tools/(lib/sysop|qubix_sysop)")
+      list(FIND layers game level)
     elseif(relative MATCHES "^tools/")
       list(FIND layers core level)
     endif()

@@ -9,15 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/zone_set_names.h"
 #include "platform/link.h"
 
 namespace qubix {
-
-struct ZoneSet {
-  std::string title;
-  std::string roomFile;      // stem + ".DAT"
-  std::string progressFile;  // stem + ".SAV"
-};
 
 enum class TickState { Held, Running, Off };
 

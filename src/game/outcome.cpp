@@ -5,7 +5,7 @@
 #include "core/rules.h"
 #include "game/board_view.h"
 #include "game/progress.h"
-#include "records/high_scores.h"
+#include "game/score_offer.h"
 
 namespace qubix {
 
@@ -51,7 +51,7 @@ RoomOutcome applyShift(Run& run, const std::string& key) {
   // the board (a room lost from its file's phases, redrawn again and again)
   // leaves play going on and offers nothing: the game's score is offered
   // once, when the game ends.
-  if (outcome == RoomOutcome::Lost) recordScore(run);
+  if (outcome == RoomOutcome::Lost) offerScore(run);
   return outcome;
 }
 

@@ -9,7 +9,7 @@
 #include "game/outcome.h"
 #include "game/progress.h"
 #include "game/room_file.h"
-#include "records/high_scores.h"
+#include "game/score_offer.h"
 #include "records/player_file.h"
 #include "terminal/exits.h"
 #include "terminal/keys.h"
@@ -103,7 +103,7 @@ RoomEnd playRoom(Run& run) {
     setColour(run, 0, 7);
     std::string key = waitKey(run);
     if (key == kEscape) {
-      recordScore(run);
+      offerScore(run);
       hangUp(run);
     } else if (key == "3") {
       redrawRoom(run);
@@ -112,7 +112,7 @@ RoomEnd playRoom(Run& run) {
       return RoomEnd::Restart;
     } else if (key == "4") {
       sendText(run, "`7");
-      recordScore(run);
+      offerScore(run);
       return RoomEnd::GameOver;
     } else if (key == "1") {
       showScreen(run, kScreenLibrary, "I1.ANS");
@@ -136,12 +136,12 @@ void playGame(Run& run) {
     safePoint(run);
     run.session.errorContext = "Error searching for Level #";
     if (findLevel(run) == LevelFound::ZoneSetComplete) {
-      recordScore(run);
+      offerScore(run);
       return;
     }
 
     if (chooseRoom(run) == RoomChoice::Left) {
-      recordScore(run);
+      offerScore(run);
       return;
     }
 
