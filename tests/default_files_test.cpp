@@ -34,7 +34,7 @@ struct FreshFolder : testing::Test {
   void SetUp() override {
     door.run.session.errorContext = "Error Checking for New Player";
     RunEnd end = door.finish([&] {
-      lookupPlayer(door.run, "New Caller", 1);
+      lookupPlayer(door.run, "New Caller", PlayerKey::BbsName);
       ensureDefaultFiles(door.run);
     });
     ASSERT_EQ(end.reason, EndReason::Returned);

@@ -167,9 +167,9 @@ TEST(DailyMaintenance, ACallerBehindRetiredPlayersKeepsTheirRooms) {
   EXPECT_EQ(door.dir.read("DEFAULT.SAV"),
             kDeletedProgress + kDeletedProgress + progressRecord("Cat", "1111"));
   door.run.player.progressFile = "DEFAULT.SAV";
-  findProgress(door.run, "Cat");
-  EXPECT_EQ(door.run.player.foundName, "Cat");
-  EXPECT_EQ(door.run.player.freeSlot, 3);
+  ProgressSearch search = findProgress(door.run, "Cat");
+  EXPECT_EQ(search.foundName, "Cat");
+  EXPECT_EQ(search.record, 3);
   EXPECT_EQ(door.run.player.progress[0], pad("1111", 10));
 }
 
@@ -200,7 +200,7 @@ TEST(DailyMaintenance, FreedEntriesAreNotCountedAgain) {
 TEST(DailyMaintenance, TheCallerStampedAtStartUpEndsWithOne) {
   Door door;
   door.dir.write("PLAYERS.DAT", entry("Early Bird", "Bird", "E"));
-  ASSERT_EQ(lookupPlayer(door.run, "Early Bird", 1), "Bird");
+  ASSERT_EQ(lookupPlayer(door.run, "Early Bird", PlayerKey::BbsName), "Bird");
   ASSERT_EQ(door.event().reason, EndReason::Returned);
   EXPECT_EQ(door.players(), entry("Early Bird", "Bird", "1", kToday));
 }

@@ -54,7 +54,7 @@ struct Door : TestDoor {
 
 TEST(LookupPlayer, MissingFileIsCreatedEmptyAndNothingMatches) {
   Door door;
-  EXPECT_EQ(lookupPlayer(door.run, "Anyone", 1), "");
+  EXPECT_EQ(lookupPlayer(door.run, "Anyone", PlayerKey::BbsName), "");
   ASSERT_TRUE(door.dir.has("PLAYERS.DAT"));
   EXPECT_EQ(door.players().size(), 0u);
 }
@@ -63,7 +63,7 @@ struct LookupCase {
   const char* name;
   std::string storedBbs, storedAlias;
   std::string query;
-  int byWhich;
+  PlayerKey by;
   std::string result;  // "" when no match
 };
 void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name; }
@@ -77,7 +77,7 @@ TEST_P(LookupTest, MatchesIgnoringCodesAndCaseAndStampsTheEntry) {
   std::string mine = entry(c.storedBbs, c.storedAlias, "01-02-2026", "9", "", "zz");
   door.dir.write("PLAYERS.DAT", other + mine);
 
-  EXPECT_EQ(lookupPlayer(door.run, c.query, c.byWhich), c.result);
+  EXPECT_EQ(lookupPlayer(door.run, c.query, c.by), c.result);
 
   std::string after = door.players();
   ASSERT_EQ(after.size(), 160u);
@@ -90,24 +90,24 @@ TEST_P(LookupTest, MatchesIgnoringCodesAndCaseAndStampsTheEntry) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LookupTest,
     testing::Values(
-        LookupCase{"SameName", "John Doe", "Zapper", "John Doe", 1, "Zapper"},
-        LookupCase{"CaseIgnored", "john doe", "Zapper", "JOHN DOE", 1, "Zapper"},
-        LookupCase{"StoredCodesIgnored", "`%John `4Doe", "Zapper", "JOHN DOE", 1, "Zapper"},
-        LookupCase{"QueryCodesIgnored", "John Doe", "Zapper", "`!john `$doe", 1, "Zapper"},
-        LookupCase{"AliasKeepsItsCodes", "John Doe", "`4Zap`%per", "John Doe", 1, "`4Zap`%per"},
-        LookupCase{"ByAlias", "John Doe", "`4Zap`%per", "ZAPPER", 2, "John Doe"},
-        LookupCase{"ByAliasNeedsTheWholeAlias", "John Doe", "Zapper", "Zap", 2, ""},
-        LookupCase{"ByNameDoesNotLookAtAliases", "John Doe", "Zapper", "Zapper", 1, ""},
-        LookupCase{"ByAliasDoesNotLookAtNames", "John Doe", "Zapper", "John Doe", 2, ""},
-        LookupCase{"OtherName", "John Doe", "Zapper", "John Do", 1, ""},
-        LookupCase{"TrailingBlanksOfQuery", "John Doe", "Zapper", "John Doe   ", 1, "Zapper"},
-        LookupCase{"LeadingBlanksCount", "John Doe", "Zapper", " John Doe", 1, ""},
+        LookupCase{"SameName", "John Doe", "Zapper", "John Doe", PlayerKey::BbsName, "Zapper"},
+        LookupCase{"CaseIgnored", "john doe", "Zapper", "JOHN DOE", PlayerKey::BbsName, "Zapper"},
+        LookupCase{"StoredCodesIgnored", "`%John `4Doe", "Zapper", "JOHN DOE", PlayerKey::BbsName, "Zapper"},
+        LookupCase{"QueryCodesIgnored", "John Doe", "Zapper", "`!john `$doe", PlayerKey::BbsName, "Zapper"},
+        LookupCase{"AliasKeepsItsCodes", "John Doe", "`4Zap`%per", "John Doe", PlayerKey::BbsName, "`4Zap`%per"},
+        LookupCase{"ByAlias", "John Doe", "`4Zap`%per", "ZAPPER", PlayerKey::Alias, "John Doe"},
+        LookupCase{"ByAliasNeedsTheWholeAlias", "John Doe", "Zapper", "Zap", PlayerKey::Alias, ""},
+        LookupCase{"ByNameDoesNotLookAtAliases", "John Doe", "Zapper", "Zapper", PlayerKey::BbsName, ""},
+        LookupCase{"ByAliasDoesNotLookAtNames", "John Doe", "Zapper", "John Doe", PlayerKey::Alias, ""},
+        LookupCase{"OtherName", "John Doe", "Zapper", "John Do", PlayerKey::BbsName, ""},
+        LookupCase{"TrailingBlanksOfQuery", "John Doe", "Zapper", "John Doe   ", PlayerKey::BbsName, "Zapper"},
+        LookupCase{"LeadingBlanksCount", "John Doe", "Zapper", " John Doe", PlayerKey::BbsName, ""},
         // A BBS name is stored cut to 20 characters; the caller must be found
         // again under the whole name.
         LookupCase{"LongNameFoundByItsFirst20", "Bartholomew Q. Smith", "Barty",
-                   "Bartholomew Q. Smithers-Jones", 1, "Barty"},
+                   "Bartholomew Q. Smithers-Jones", PlayerKey::BbsName, "Barty"},
         LookupCase{"LongNameDiffersWithinFirst20", "Bartholomew Q. Smith", "Barty",
-                   "Bartholomew Q. Smyth-Jones", 1, ""}),
+                   "Bartholomew Q. Smyth-Jones", PlayerKey::BbsName, ""}),
     [](const testing::TestParamInfo<LookupCase>& i) { return std::string(i.param.name); });
 
 TEST(LookupPlayer, SkipsEntriesOfFewerThanFiveCharactersAndGoesOn) {
@@ -117,7 +117,7 @@ TEST(LookupPlayer, SkipsEntriesOfFewerThanFiveCharactersAndGoesOn) {
   std::string shortText = pad("Abcd", 78) + "zz";  // 4 characters once trimmed
   std::string real = entry("Abcd", "Found", "01-01-2026", "2");
   door.dir.write("PLAYERS.DAT", blank + shortText + real);
-  EXPECT_EQ(lookupPlayer(door.run, "abcd", 1), "Found");
+  EXPECT_EQ(lookupPlayer(door.run, "abcd", PlayerKey::BbsName), "Found");
   std::string after = door.players();
   EXPECT_EQ(after.substr(0, 160), blank + shortText);
   EXPECT_EQ(after.substr(160 + 40, 11), kToday + "0");
@@ -128,7 +128,7 @@ TEST(LookupPlayer, TheFirstMatchingEntryWins) {
   std::string first = entry("Twin", "First");
   std::string second = entry("TWIN", "Second");
   door.dir.write("PLAYERS.DAT", first + second);
-  EXPECT_EQ(lookupPlayer(door.run, "twin", 1), "First");
+  EXPECT_EQ(lookupPlayer(door.run, "twin", PlayerKey::BbsName), "First");
   EXPECT_EQ(door.players().substr(80), second);
 }
 
@@ -137,7 +137,7 @@ TEST(LookupPlayer, AShortLastEntryIsCompletedWithZeroBytes) {
   std::string full = entry("Alpha Caller", "Alpha");
   std::string cut = pad("Beta Caller", 20) + pad("Beta", 20);  // 40 bytes only
   door.dir.write("PLAYERS.DAT", full + cut);
-  EXPECT_EQ(lookupPlayer(door.run, "beta caller", 1), "Beta");
+  EXPECT_EQ(lookupPlayer(door.run, "beta caller", PlayerKey::BbsName), "Beta");
   std::string after = door.players();
   ASSERT_EQ(after.size(), 160u);
   EXPECT_EQ(visible(after.substr(80)),
@@ -150,7 +150,7 @@ TEST(LookupPlayer, AnUnreadableFileTakesTheErrorPath) {
   Door door;
   std::filesystem::create_directory(door.dir.file("PLAYERS.DAT"));
   door.run.session.errorContext = "Error Checking for New Player";
-  RunEnd end = door.finish([&] { lookupPlayer(door.run, "John", 1); });
+  RunEnd end = door.finish([&] { lookupPlayer(door.run, "John", PlayerKey::BbsName); });
   EXPECT_EQ(end.status, 1);
   EXPECT_EQ(end.message, "Error Checking for New Player");
   EXPECT_TRUE(std::filesystem::is_directory(door.dir.file("PLAYERS.DAT")));
@@ -159,7 +159,7 @@ TEST(LookupPlayer, AnUnreadableFileTakesTheErrorPath) {
 TEST(LookupPlayer, FindsTheFileWhateverTheCaseOfItsName) {
   Door door;
   door.dir.write("players.dat", entry("John Doe", "Zapper"));
-  EXPECT_EQ(lookupPlayer(door.run, "John Doe", 1), "Zapper");
+  EXPECT_EQ(lookupPlayer(door.run, "John Doe", PlayerKey::BbsName), "Zapper");
   EXPECT_FALSE(door.dir.has("PLAYERS.DAT")) << "no second file under the door's spelling";
   EXPECT_EQ(door.dir.read("players.dat").substr(40, 11), kToday + "0");
 }
@@ -211,7 +211,7 @@ TEST(AddPlayer, WritesTheWholeEntryIntoTheFreeSlot) {
             visible("A Very Long BBS Name`%New`4bie          " + kToday + "0" +
                     std::string(27, ' ') + std::string(2, '\0')));
   // The new player is found again under the whole name.
-  EXPECT_EQ(lookupPlayer(door.run, "A Very Long BBS Name Indeed", 1), "`%New`4bie");
+  EXPECT_EQ(lookupPlayer(door.run, "A Very Long BBS Name Indeed", PlayerKey::BbsName), "`%New`4bie");
 }
 
 TEST(AddPlayer, ATakenAliasIsRefusedAndItsHolderStamped) {
@@ -244,10 +244,9 @@ TEST_P(SearchTest, FindsTheCallerAnywhereElseTheFirstFreeSlot) {
   std::string bytes;
   for (const std::string& r : c.records) bytes += r;
   door.dir.write("DEFAULT.SAV", bytes);
-  door.run.player.foundName = "stale";
-  findProgress(door.run, c.alias);
-  EXPECT_EQ(door.run.player.foundName, c.foundName);
-  EXPECT_EQ(door.run.player.freeSlot, c.freeSlot);
+  ProgressSearch search = findProgress(door.run, c.alias);
+  EXPECT_EQ(search.foundName, c.foundName);
+  EXPECT_EQ(search.record, c.freeSlot);
   EXPECT_EQ(door.dir.read("DEFAULT.SAV"), bytes) << "a search writes nothing";
 }
 
@@ -293,8 +292,7 @@ TEST(FindProgress, LoadsTheTenProgressStringsOfTheCaller) {
   Door door;
   std::vector<std::string> levels{"1 1 1    ", "111111111", "", "1", "", "", "", "", "", "  1"};
   door.dir.write("DEFAULT.SAV", progressRecord("Ann") + progressRecord("Bob", levels));
-  findProgress(door.run, "bob");
-  ASSERT_EQ(door.run.player.foundName, "Bob");
+  ASSERT_EQ(findProgress(door.run, "bob").foundName, "Bob");
   for (size_t k = 0; k < 10; ++k)
     EXPECT_EQ(door.run.player.progress[k], pad(levels[k], 10)) << "level " << k + 1;
 }
@@ -302,8 +300,7 @@ TEST(FindProgress, LoadsTheTenProgressStringsOfTheCaller) {
 TEST(FindProgress, AMissingProgressFileIsCreatedEmpty) {
   Door door;
   door.run.player.progressFile = "NEWSET.SAV";
-  findProgress(door.run, "Ann");
-  EXPECT_EQ(door.run.player.freeSlot, 1);
+  EXPECT_EQ(findProgress(door.run, "Ann").record, 1);
   ASSERT_TRUE(door.dir.has("NEWSET.SAV"));
   EXPECT_EQ(door.dir.read("NEWSET.SAV").size(), 0u);
 }
@@ -392,16 +389,15 @@ TEST(ClearProgress, ASlotTakenMeanwhileIsLeftAndTheNextSearchGoesPastIt) {
   door.run.player.alias = "Zed";
   door.dir.write("DEFAULT.SAV", progressRecord("Ann") + progressRecord("DELETED") +
                                     progressRecord("Cy", {"1"}));
-  findProgress(door.run, "Zed");
-  ASSERT_EQ(door.run.player.freeSlot, 2);
+  ASSERT_EQ(findProgress(door.run, "Zed").record, 2);
   // Another node puts its player into record 2 before this one clears it.
   door.dir.write("DEFAULT.SAV", progressRecord("Ann") + progressRecord("Bob") +
                                     progressRecord("Cy", {"1"}));
   clearProgress(door.run, 2);
   EXPECT_EQ(door.record("DEFAULT.SAV", 2, 240), progressRecord("Bob"));
-  findProgress(door.run, "Zed");
-  EXPECT_EQ(door.run.player.foundName, "");
-  EXPECT_EQ(door.run.player.freeSlot, 4);
+  ProgressSearch search = findProgress(door.run, "Zed");
+  EXPECT_EQ(search.foundName, "");
+  EXPECT_EQ(search.record, 4);
 }
 
 // The search reads the file a piece at a time: a caller and a free record
@@ -422,9 +418,9 @@ TEST(FindProgress, FindsTheCallerAndTheFreeRecordAcrossPieces) {
                : n == c.callerAt ? progressRecord("Zed", {"11"})
                                  : progressRecord("P" + std::to_string(n));
     door.dir.write("DEFAULT.SAV", bytes);
-    findProgress(door.run, "zed");
-    EXPECT_EQ(door.run.player.foundName, c.callerAt ? "Zed" : "");
-    EXPECT_EQ(door.run.player.freeSlot, c.callerAt ? c.callerAt : c.freeAt ? c.freeAt : count + 1);
+    ProgressSearch search = findProgress(door.run, "zed");
+    EXPECT_EQ(search.foundName, c.callerAt ? "Zed" : "");
+    EXPECT_EQ(search.record, c.callerAt ? c.callerAt : c.freeAt ? c.freeAt : count + 1);
     if (c.callerAt) {
       EXPECT_EQ(door.run.player.progress[0], pad("11", 10));
     }
@@ -441,7 +437,7 @@ TEST(PlayersLock, NestedHoldsTakeTheLockOnceAndFileOperationsHoldTheTick) {
     PlayersLock outer(door.run);
     EXPECT_TRUE(door.run.session.inFileOperation);
     // The lookup inside would block for ever if it locked the file again.
-    EXPECT_EQ(lookupPlayer(door.run, "John Doe", 1), "Zapper");
+    EXPECT_EQ(lookupPlayer(door.run, "John Doe", PlayerKey::BbsName), "Zapper");
     EXPECT_EQ(addPlayer(door.run, "Jane Roe", "Jane"), 2);
     EXPECT_EQ(door.run.player.lockedFiles, std::vector<std::string>{"PLAYERS.DAT"});
   }

@@ -205,13 +205,14 @@ TEST(Nodes, ProgressRecordsMadeTogetherAreEachPlayersOwn) {
       gate.wait();
       return returned(node, [&] {
         // The main flow's search: clear the free slot found, search again.
+        ProgressSearch search;
         for (int tries = 0;; ++tries) {
-          findProgress(node.run, p.alias);
-          if (!p.foundName.empty()) break;
+          search = findProgress(node.run, p.alias);
+          if (search.found()) break;
           if (tries > 10) throw std::runtime_error("not found");
-          clearProgress(node.run, p.freeSlot);
+          clearProgress(node.run, search.record);
         }
-        p.progressRecord = p.freeSlot;
+        p.progressRecord = search.record;
         // Solve the rooms of level i % 10 + 1 one by one.
         for (int room = 0; room < rooms; ++room) {
           p.progress[static_cast<size_t>(i % 10)][static_cast<size_t>(room)] = '1';
@@ -232,9 +233,9 @@ TEST(Nodes, ProgressRecordsMadeTogetherAreEachPlayersOwn) {
   for (int i = 0; i < nodes; ++i) {
     std::string alias = "Player " + std::to_string(i);
     EXPECT_EQ(owners.count(pad(alias, 20)), 1u) << alias << " has exactly one record";
-    findProgress(reader.run, alias);
-    ASSERT_EQ(reader.run.player.foundName, alias);
-    std::string record = data.substr(static_cast<size_t>(reader.run.player.freeSlot - 1) * 240, 240);
+    ProgressSearch search = findProgress(reader.run, alias);
+    ASSERT_EQ(search.foundName, alias);
+    std::string record = data.substr(static_cast<size_t>(search.record - 1) * 240, 240);
     std::string expected = pad(alias, 20);
     for (int k = 0; k < 10; ++k) expected += k == i % 10 ? "111111111 " : std::string(10, ' ');
     EXPECT_EQ(record, expected + std::string(120, ' ')) << alias;
@@ -347,7 +348,7 @@ TEST(Nodes, ANodeKilledHoldingALockDoesNotBlockTheOthers) {
     node.run.player.score = 500;
     return returned(node, [&] {
       recordScore(node.run);
-      if (lookupPlayer(node.run, "some caller", 1) != "Somebody") throw std::runtime_error("lookup");
+      if (lookupPlayer(node.run, "some caller", PlayerKey::BbsName) != "Somebody") throw std::runtime_error("lookup");
     });
   });
   EXPECT_EQ(reap({other}).front(), 0);

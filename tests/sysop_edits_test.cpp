@@ -56,8 +56,7 @@ struct PlayersDoor : FlowDoor {
   // starts it.
   std::optional<std::string> progressFound(const std::string& file, const std::string& alias) {
     run.player.progressFile = file;
-    findProgress(run, alias);
-    if (run.player.foundName.empty()) return std::nullopt;
+    if (!findProgress(run, alias).found()) return std::nullopt;
     return run.player.progress[0];
   }
   std::map<std::string, std::string> files() {
@@ -134,7 +133,7 @@ TEST(RetiredPlayer, SignsUpAgainAsANewCaller) {
 
   // The caller is a new player: the lookup finds nobody, the sign-up takes
   // the same alias into the freed entry, and the zone sets start afresh.
-  EXPECT_EQ(lookupPlayer(door.run, "Bob Smith", 1), "");
+  EXPECT_EQ(lookupPlayer(door.run, "Bob Smith", PlayerKey::BbsName), "");
   door.run.session.bbsName = "Bob Smith";
   door.keys({"Y", "Y", "Y", "Y"});
   door.line("Bob");
@@ -142,7 +141,7 @@ TEST(RetiredPlayer, SignsUpAgainAsANewCaller) {
   RunEnd end = door.finish([&] { signUp(door.run); });
   ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
   EXPECT_EQ(players::decode(recordOf(door.dir.read("PLAYERS.DAT"), 2, players::kLength)).alias, "Bob");
-  EXPECT_EQ(lookupPlayer(door.run, "Bob Smith", 1), "Bob");
+  EXPECT_EQ(lookupPlayer(door.run, "Bob Smith", PlayerKey::BbsName), "Bob");
   EXPECT_EQ(door.progressFound("DEFAULT.SAV", "Bob"), std::nullopt);
   EXPECT_EQ(door.progressFound("SECOND.SAV", "Bob"), std::nullopt);
   // The other players are untouched.
@@ -168,7 +167,7 @@ TEST(RenamedPlayer, IsFoundUnderTheNewAliasWithTheProgress) {
   EXPECT_EQ(entry.lastVisit, "11-30-2026");
   EXPECT_EQ(entry.absence, 3);
   // The door's start-up lookup by BBS name gives the new alias ...
-  EXPECT_EQ(lookupPlayer(door.run, "Bob Smith", 1), "`4Robert");
+  EXPECT_EQ(lookupPlayer(door.run, "Bob Smith", PlayerKey::BbsName), "`4Robert");
   // ... under which both zone sets hold the old progress; the old alias
   // holds nothing any more, so a new "Bob" would start afresh.
   EXPECT_EQ(door.progressFound("DEFAULT.SAV", "`4Robert"), "11 1      ");
@@ -192,7 +191,7 @@ TEST(RenamedPlayer, TakesTheProgressPastARecordOfTheNewAliasThatNobodyHolds) {
 TEST(RenamedPlayer, MayChangeTheColoursOfTheirOwnAlias) {
   PlayersDoor door;
   ASSERT_EQ(renamePlayer(door.run, "Bob", "`%B`7ob").result, RenameResult::Renamed);
-  EXPECT_EQ(lookupPlayer(door.run, "Bob Smith", 1), "`%B`7ob");
+  EXPECT_EQ(lookupPlayer(door.run, "Bob Smith", PlayerKey::BbsName), "`%B`7ob");
   EXPECT_EQ(door.progressFound("DEFAULT.SAV", "`%B`7ob"), "11 1      ");
 }
 

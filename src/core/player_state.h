@@ -16,8 +16,6 @@ struct PlayerState {
   std::string alias;
   std::string progressFile;
   std::array<std::string, kLevels> progress;  // kProgressLength characters each
-  std::string foundName;
-  int freeSlot = 0;
   int progressRecord = 0;
   std::int32_t score = 0;
   // The data files this node holds locked (names in upper case, one entry

@@ -9,27 +9,27 @@
 namespace qubix {
 namespace {
 
-// The key an entry is matched by: its BBS name (byWhich 1) or its alias,
-// colour codes removed, in upper case.
+// The key an entry is matched by: its BBS name or its alias, colour codes
+// removed, in upper case.
 std::string entryKey(const std::string& text) { return upperCase(stripColourCodes(text)); }
 
 // BBS names are stored cut to their field, so only that much of the name
 // can ever match.
-std::string lookupKey(const std::string& name, int byWhich) {
-  return entryKey(byWhich == 1 ? name.substr(0, players::kBbsName.width) : name);
+std::string lookupKey(const std::string& name, PlayerKey by) {
+  return entryKey(by == PlayerKey::BbsName ? name.substr(0, players::kBbsName.width) : name);
 }
 
-bool entryMatches(const players::Entry& entry, const std::string& key, int byWhich) {
-  return entryKey(byWhich == 1 ? entry.bbsName : entry.alias) == key;
+bool entryMatches(const players::Entry& entry, const std::string& key, PlayerKey by) {
+  return entryKey(by == PlayerKey::BbsName ? entry.bbsName : entry.alias) == key;
 }
 
 // The first entry that matches, stamped in the step that read it.
-std::optional<players::Entry> stampMatch(Run& run, const std::string& key, int byWhich) {
+std::optional<players::Entry> stampMatch(Run& run, const std::string& key, PlayerKey by) {
   std::optional<players::Entry> found;
   scanRecords(run, players::kFile, players::kLength, [&](long n, const std::string& record) {
     if (!players::holdsEntry(record)) return true;
     players::Entry entry = players::decode(record);
-    if (!entryMatches(entry, key, byWhich)) return true;
+    if (!entryMatches(entry, key, by)) return true;
     run.io.files.writeRecord(players::kFile, n, players::stamped(record, run.io.clock.date()));
     found = entry;
     return false;
@@ -46,11 +46,11 @@ const std::string& deletedProgress() {
 
 PlayersLock::PlayersLock(Run& run) : FileStep(run, players::kFile) {}
 
-std::string lookupPlayer(Run& run, const std::string& name, int byWhich) {
+std::string lookupPlayer(Run& run, const std::string& name, PlayerKey by) {
   PlayersLock hold(run);
-  std::optional<players::Entry> entry = stampMatch(run, lookupKey(name, byWhich), byWhich);
+  std::optional<players::Entry> entry = stampMatch(run, lookupKey(name, by), by);
   if (!entry) return "";
-  return byWhich == 1 ? entry->alias : entry->bbsName;
+  return by == PlayerKey::BbsName ? entry->alias : entry->bbsName;
 }
 
 int findFreeEntry(Run& run) {
@@ -72,7 +72,7 @@ void writePlayerEntry(Run& run, int n, const std::string& bbsName, const std::st
 
 int addPlayer(Run& run, const std::string& bbsName, const std::string& alias) {
   PlayersLock hold(run);
-  const std::string key = lookupKey(alias, 2);
+  const std::string key = lookupKey(alias, PlayerKey::Alias);
   long free = 0;
   bool taken = false;
   long count = scanRecords(run, players::kFile, players::kLength,
@@ -82,7 +82,7 @@ int addPlayer(Run& run, const std::string& bbsName, const std::string& alias) {
                                return true;
                              }
                              if (!players::holdsEntry(record)) return true;
-                             if (!entryMatches(players::decode(record), key, 2)) return true;
+                             if (!entryMatches(players::decode(record), key, PlayerKey::Alias)) return true;
                              run.io.files.writeRecord(
                                  players::kFile, n,
                                  players::stamped(record, run.io.clock.date()));
@@ -116,12 +116,12 @@ void forEachPlayer(Run& run, const std::function<void(const NumberedEntry&)>& vi
 }
 
 std::optional<NumberedEntry> findPlayerByAlias(Run& run, const std::string& alias) {
-  const std::string key = lookupKey(alias, 2);
+  const std::string key = lookupKey(alias, PlayerKey::Alias);
   std::optional<NumberedEntry> found;
   scanRecords(run, players::kFile, players::kLength, [&](long n, const std::string& record) {
     if (!players::holdsEntry(record) || markedDeleted(record)) return true;
     players::Entry entry = players::decode(record);
-    if (!entryMatches(entry, key, 2)) return true;
+    if (!entryMatches(entry, key, PlayerKey::Alias)) return true;
     found = NumberedEntry{n, entry};
     return false;
   });
@@ -169,7 +169,7 @@ long freeProgressRecords(Run& run, const std::string& file,
   return freed;
 }
 
-void findProgress(Run& run, const std::string& alias) {
+ProgressSearch findProgress(Run& run, const std::string& alias) {
   PlayerState& p = run.player;
   FileStep step(run, p.progressFile);
   const std::string key = upperCase(alias);
@@ -188,14 +188,11 @@ void findProgress(Run& run, const std::string& alias) {
                              return false;
                            });
   if (found) {
-    p.freeSlot = static_cast<int>(foundAt);
-    p.foundName = found->alias;
     p.progress = found->levels;
-    return;
+    return ProgressSearch{found->alias, static_cast<int>(foundAt)};
   }
   // Past the end every record reads as zero bytes, which is a free slot.
-  p.freeSlot = static_cast<int>(firstFree ? firstFree : count + 1);
-  p.foundName = "";
+  return ProgressSearch{"", static_cast<int>(firstFree ? firstFree : count + 1)};
 }
 
 void writeProgress(Run& run, int recordNumber, const std::string& alias,

@@ -15,17 +15,25 @@
 
 namespace qubix {
 
-// byWhich 1: the alias of the entry whose BBS name matches name (first 20
-// characters); byWhich 2: the BBS name of the entry whose alias matches. Colour
+// What a player entry is looked up by.
+enum class PlayerKey { BbsName, Alias };
+// By BbsName: the alias of the entry whose BBS name matches name (first 20
+// characters); by Alias: the BBS name of the entry whose alias matches. Colour
 // codes and case are ignored. A match stamps the entry with today's date and
 // absence count "0". "" when nothing matches. One pass, under the lock.
-std::string lookupPlayer(Run& run, const std::string& name, int byWhich);
+std::string lookupPlayer(Run& run, const std::string& name, PlayerKey by);
+
+// What a progress search found.
+struct ProgressSearch {
+  std::string foundName;  // the alias as its record holds it; "" when not found
+  int record = 0;         // the alias's record, else the first free one
+  bool found() const { return !foundName.empty(); }
+};
 // Searches the whole of player.progressFile for alias (case ignored, colour
-// codes not): sets player.foundName and, when found, player.freeSlot to its
-// record and the progress strings to what it holds; when not found,
-// foundName "" and freeSlot the first free record (one past the end when
-// none is free). One pass, under the lock.
-void findProgress(Run& run, const std::string& alias);
+// codes not). When found, the caller's progress strings become what its
+// record holds; when not, the record is the first free one (one past the end
+// when none is free). One pass, under the lock.
+ProgressSearch findProgress(Run& run, const std::string& alias);
 // Writes one progress record of player.progressFile.
 void writeProgress(Run& run, int recordNumber, const std::string& alias,
                    const std::array<std::string, kLevels>& progress);
@@ -49,7 +57,7 @@ int findFreeEntry(Run& run);
 // Writes entry n: BBS name, alias, today's date, absence count "0".
 void writePlayerEntry(Run& run, int n, const std::string& bbsName, const std::string& alias);
 // The sign-up's store as one pass under the lock: when the alias is taken
-// (matched as lookupPlayer(alias, 2) matches it), returns 0 and the holder's
+// (matched as lookupPlayer(alias, PlayerKey::Alias) matches it), returns 0 and the holder's
 // entry is stamped, as every lookup does; otherwise writes the new entry into
 // the first free slot and returns its record number.
 int addPlayer(Run& run, const std::string& bbsName, const std::string& alias);

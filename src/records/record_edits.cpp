@@ -92,9 +92,9 @@ int resetProgress(Run& run, const std::string& alias, const std::string& onlyFil
     // The door's own search and write, as one step.
     run.player.progressFile = file;
     FileStep step(run, file);
-    findProgress(run, alias);
-    if (run.player.foundName.empty()) continue;
-    writeProgress(run, run.player.freeSlot, run.player.foundName, Levels{});
+    ProgressSearch search = findProgress(run, alias);
+    if (!search.found()) continue;
+    writeProgress(run, search.record, search.foundName, Levels{});
     ++cleared;
   }
   return cleared;

@@ -39,16 +39,17 @@ void findProgressRecord(Run& run) {
   PlayerState& p = run.player;
   s.errorContext = "Error in Open Stats";
   int retries = 0;
+  ProgressSearch search;
   for (;;) {
     safePoint(run);
-    findProgress(run, p.alias);
-    if (!p.foundName.empty()) break;
+    search = findProgress(run, p.alias);
+    if (search.found()) break;
     s.errorContext = "Error in Init-Game";
-    clearProgress(run, p.freeSlot);
+    clearProgress(run, search.record);
     if (++retries > kMostProgressRetries)
       failWith(run, "Could not read in Player from " + p.progressFile);
   }
-  p.progressRecord = p.freeSlot;
+  p.progressRecord = search.record;
   p.score = 0;
 }
 
@@ -58,7 +59,7 @@ void startUp(Run& run, const std::string& tail) {
   openSession(run);
 
   s.errorContext = "Error Checking for New Player";
-  std::string alias = lookupPlayer(run, s.bbsName, 1);
+  std::string alias = lookupPlayer(run, s.bbsName, PlayerKey::BbsName);
   bool known = !alias.empty();
   run.player.alias = known ? alias : "New Player!";
   releaseTicks(run);

@@ -81,28 +81,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool badZoneSet = false;
   RunEnd end = door.finish([&] {
     // The caller directory.
-    lookupPlayer(run, bbsName, 1);
-    lookupPlayer(run, alias, 2);
+    lookupPlayer(run, bbsName, PlayerKey::BbsName);
+    lookupPlayer(run, alias, PlayerKey::Alias);
     int free = findFreeEntry(run);
     FUZZ_CHECK(free >= 1);
     int added = addPlayer(run, bbsName, alias);
     if (added > 0) {
       FUZZ_CHECK(added == free);
       if (keptExactly(alias))
-        FUZZ_CHECK(lookupPlayer(run, alias, 2) == trimRight(bbsName.substr(0, 20)));
+        FUZZ_CHECK(lookupPlayer(run, alias, PlayerKey::Alias) == trimRight(bbsName.substr(0, 20)));
     } else {
       FUZZ_CHECK(added == 0);
     }
 
     // The progress search and the retry of the main flow.
-    findProgress(run, alias);
-    if (run.player.foundName.empty()) {
-      int slot = run.player.freeSlot;
+    ProgressSearch search = findProgress(run, alias);
+    if (!search.found()) {
+      int slot = search.record;
       FUZZ_CHECK(slot >= 1);
       clearProgress(run, slot);
-      findProgress(run, alias);
+      search = findProgress(run, alias);
       if (keptExactly(alias)) {
-        FUZZ_CHECK(run.player.foundName == alias && run.player.freeSlot == slot);
+        FUZZ_CHECK(search.foundName == alias && search.record == slot);
         for (const std::string& level : run.player.progress)
           FUZZ_CHECK(level == std::string(10, ' '));
       }

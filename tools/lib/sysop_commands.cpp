@@ -114,10 +114,10 @@ std::optional<SetProgress> progressOf(DoorFolder& folder, const ZoneSet& set, co
   if (!folder.has(set.progressFile)) return std::nullopt;
   Run& run = folder.run();
   run.player.progressFile = set.progressFile;
-  findProgress(run, alias);
-  if (run.player.foundName.empty()) return std::nullopt;
+  ProgressSearch search = findProgress(run, alias);
+  if (!search.found()) return std::nullopt;
   SetProgress out;
-  out.record = run.player.freeSlot;
+  out.record = search.record;
   for (int level = 1; level <= levels; ++level) {
     int rooms = 0;
     for (int room = 1; room <= kRoomsPerLevel; ++room) rooms += roomSolved(run.player, level, room);
