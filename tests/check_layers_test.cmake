@@ -26,6 +26,7 @@ if(CASE STREQUAL "upward")
   set(cases
     "src/core/indented.cpp|   #include \"visit/menu.h\"\n|visit/menu.h"
     "src/core/spaced.h|#  include \"game/play.h\"\n|game/play.h"
+    "src/core/tight.cpp|#\tinclude\"visit/menu.h\"\n|visit/menu.h"
     "src/core/upward.cpp|#include \"../visit/menu.h\"\n|../visit/menu.h"
     "src/core/dotted.cpp|#include \"./../terminal/output.h\"\n|./../terminal/output.h"
     "src/terminal/sideways.cpp|#include \"../game/play.h\"\n|../game/play.h"
