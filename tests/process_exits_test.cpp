@@ -46,9 +46,10 @@ class DoorProcess {
  public:
   // Starts the door in folder with the sysop's terminal on tty. With caller
   // set, standard input and output are the caller's line instead (the way a
-  // BBS runs a door on standard I/O).
+  // BBS runs a door on standard I/O); with callerOut set too, standard output
+  // is that one.
   DoorProcess(const std::string& folder, const std::vector<std::string>& args, int tty,
-              int caller = -1) {
+              int caller = -1, int callerOut = -1) {
     int errors[2];
     if (::pipe2(errors, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     std::vector<std::string> argv{kDoor};
@@ -70,7 +71,7 @@ class DoorProcess {
       ::ioctl(tty, TIOCSCTTY, 0);
       int in = caller >= 0 ? caller : tty;
       ::dup2(in, 0);
-      ::dup2(in, 1);
+      ::dup2(callerOut >= 0 ? callerOut : in, 1);
       ::dup2(errors[1], 2);
       if (::chdir(folder.c_str()) != 0) ::_exit(126);
       ::execve(argp[0], argp.data(), envp.data());
@@ -422,6 +423,41 @@ TEST_F(ProcessExits, CallerOnStandardIoSeesNothingOfTheConsole) {
   EXPECT_EQ(seen.find("\xe2\x96"), std::string::npos) << "the console's status line reached the caller";
   EXPECT_TRUE(test::sameModes(test::modesOf(caller.slave()), callerBefore));
   EXPECT_EQ(sysop.drained(), "") << "the sysop's terminal is not the console's in this mode";
+}
+
+// Some BBSes connect a door on standard I/O over pipes. A caller who stops
+// reading leaves the door writing to a pipe that nobody reads: that is a
+// hang-up, not the door's death by SIGPIPE.
+TEST_F(ProcessExits, CallerOnPipesWhoStopsReadingEndsAsAHangUp) {
+  addScreens();
+  writeRemoteNode(dir, "STDIO");
+  for (bool sawFirstScreen : {false, true}) {
+    SCOPED_TRACE(sawFirstScreen ? "closed after the first screen, then a key" : "closed at the start");
+    std::filesystem::remove(dir.file("PLAYERS.DAT"));
+    int toDoor[2], fromDoor[2];
+    ASSERT_EQ(::pipe2(toDoor, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(fromDoor, O_CLOEXEC), 0);
+    if (!sawFirstScreen) ::close(fromDoor[0]);
+    DoorProcess door(dir.path(), {"N1"}, sysop.slave(), toDoor[0], fromDoor[1]);
+    ::close(toDoor[0]);
+    ::close(fromDoor[1]);
+    if (sawFirstScreen) {
+      std::string seen;
+      char buf[4096];
+      ssize_t n = 0;
+      while (seen.find("Press any key") == std::string::npos &&
+             (n = ::read(fromDoor[0], buf, sizeof buf)) > 0)
+        seen.append(buf, static_cast<size_t>(n));
+      EXPECT_NE(seen.find("Press any key"), std::string::npos) << test::visible(seen);
+      ::close(fromDoor[0]);
+      ASSERT_EQ(::write(toDoor[1], "x", 1), 1);
+    }
+    Ending end = door.wait();
+    ::close(toDoor[1]);
+    EXPECT_TRUE(end.exited) << "killed by signal " << -end.status;
+    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(end.errors, "");
+  }
 }
 
 // What the sysop's view would leave on a line: its own screen, the status
