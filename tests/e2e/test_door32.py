@@ -221,11 +221,11 @@ class Door32Test(harness.DoorTestCase):
         visit.play_room(1, 4)
         visit.key("1")  # into a room, waiting for a letter
         self.assertIsNone(door.proc.poll())
-        start = time.monotonic()
+        start = door.mark()
         door.hang_up()
-        rc = door.wait_exit(timeout=5)
+        rc = door.wait_exit()
         self.assertEqual(rc, 0)
-        self.assertLess(time.monotonic() - start, 1.0)
+        self.assertLess(door.own_time(start), 1.0)
         self.assertEqual(len(read(door.folder, "PLAYERS.DAT")), 80)
         progress = read(door.folder, "DEFAULT.SAV")
         self.assertEqual(len(progress), 240)
@@ -260,7 +260,7 @@ class Door32Test(harness.DoorTestCase):
         for label, kw, message in cases:
             with self.subTest(label):
                 door = self.door(**kw)
-                rc = door.wait_exit(timeout=10)
+                rc = door.wait_exit()
                 self.assertEqual(rc, 1)
                 self.assertIn(message, door.stderr())
                 door.caller.pump(0.2)
