@@ -59,6 +59,18 @@ std::string receiveOne(SerialLink& link, int timeoutMs = 60000) {
   return std::string(1, static_cast<char>(link.readByte()));
 }
 
+// Reads, as the door's waits would, until a read finds the line gone (or a
+// minute passes).
+bool readsUntilLost(SerialLink& link) {
+  auto giveUp = std::chrono::steady_clock::now() + 60s;
+  while (!link.carrierLost(CarrierCheck::Known) && std::chrono::steady_clock::now() < giveUp) {
+    while (link.dataWaiting()) link.readByte();
+    pollfd fd{link.inputFd(), POLLIN, 0};
+    ::poll(&fd, 1, 50);
+  }
+  return link.carrierLost(CarrierCheck::Known);
+}
+
 // Runs a send on its own thread; the test fails instead of hanging when the
 // send never returns.
 template <typename F>
@@ -784,7 +796,7 @@ TEST(SerialLink, InheritedSocketIsLostWhenTheCallerClosesOrResets) {
       ::setsockopt(pair.caller, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
     }
     pair.closeCaller();
-    receive(link, 1, 300);
+    EXPECT_TRUE(readsUntilLost(link)) << "the reads never found the caller gone";
     EXPECT_TRUE(link.carrierLost(CarrierCheck::Ask));
     // A send to the gone caller ends at once and kills nothing (no SIGPIPE).
     EXPECT_TRUE(finishes([&] {
@@ -803,9 +815,12 @@ TEST(SerialLink, FailedWriteToAnInheritedSocketIsALostCarrier) {
   linger hard{1, 0};
   ::setsockopt(pair.caller, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
   pair.closeCaller();
-  // Without reading first: the sends alone find the caller gone.
+  // Without reading first: the sends alone find the caller gone, once the
+  // reset has come.
+  auto giveUp = std::chrono::steady_clock::now() + 60s;
   EXPECT_TRUE(finishes([&] {
-    for (int i = 0; i < 50 && !link.carrierLost(CarrierCheck::Ask); ++i) link.sendString(std::string(1000, 'z'));
+    while (!link.carrierLost(CarrierCheck::Ask) && std::chrono::steady_clock::now() < giveUp)
+      link.sendString(std::string(1000, 'z'));
   }));
   EXPECT_TRUE(link.carrierLost(CarrierCheck::Ask));
 }
