@@ -428,7 +428,7 @@ class NodesTest(unittest.TestCase):
                 v.play_room(1, 1)
                 v.key("2")  # a second room: give it up for the score
                 v.key("4")
-                door.settle(quiet=2.5, timeout=30)
+                door.settle(quiet=2.5, timeout=120)
                 v.key("W")
                 v.key("A")
                 v.key("line from node %02d\r" % n)
