@@ -333,7 +333,7 @@ class Door32Test(harness.DoorTestCase):
                                     ("a Unix datagram socket", unix_pair[0])):
                 with self.subTest(label):
                     door = self.door(handover=handover)
-                    rc = door.wait_exit(timeout=10)
+                    rc = door.wait_exit()
                     self.assertEqual(rc, 1)
                     self.assertIn("Cannot open comm handle %d of node1/DOOR32.SYS" % handover.fileno(),
                                   door.stderr())
@@ -348,7 +348,7 @@ class Door32Test(harness.DoorTestCase):
         for line8, word in (("FAST", "FAST"), ("UTF-8 raw telnet", "telnet")):
             with self.subTest(line8):
                 door = self.door(line8=line8)
-                rc = door.wait_exit(timeout=10)
+                rc = door.wait_exit()
                 self.assertEqual(rc, 1)
                 self.assertIn('Unknown word "%s" on line 8 of QUBIX.1' % word, door.stderr())
                 door.caller.pump(0.2)
