@@ -494,7 +494,8 @@ TEST_F(ProcessExits, CallerOnPipesWhoStopsReadingEndsAsAHangUp) {
       std::string seen;
       char buf[4096];
       ssize_t n = 0;
-      while (seen.find("Press any key") == std::string::npos &&
+      pollfd out{fromDoor[0], POLLIN, 0};
+      while (seen.find("Press any key") == std::string::npos && ::poll(&out, 1, 60000) > 0 &&
              (n = ::read(fromDoor[0], buf, sizeof buf)) > 0)
         seen.append(buf, static_cast<size_t>(n));
       EXPECT_NE(seen.find("Press any key"), std::string::npos) << test::visible(seen);
