@@ -69,7 +69,7 @@ inline constexpr const char* kDateFile = "TheDate.Dat";
 inline constexpr const char* kZoneSetList = "QUBIX.DAT";
 
 // The most bytes of a record file read at once.
-inline constexpr long kPieceBytes = 64 * 1024;
+inline constexpr long kPieceBytes = 16 * 1024;
 // Records of that length in one piece (at least one).
 long recordsPerPiece(int length);
 
