@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/test_door.h"
-#include "terminal/multitasker.h"
+#include "terminal/waits.h"
 
 namespace qubix::test {
 namespace {

@@ -78,7 +78,7 @@ TEST(SerialLink, CarriesBytesBothWaysUnchanged) {
   const std::string out = std::string("x\ny\r\n\x1b[2J\x00\xdb", 11);
   link.sendString(out);
   EXPECT_EQ(pty.readMaster(out.size()), out);
-  EXPECT_FALSE(link.carrierLost());
+  EXPECT_FALSE(link.carrierLost(CarrierCheck::Ask));
 }
 
 TEST(SerialLink, ReadByteGivesZeroWhenNothingWaits) {
@@ -182,7 +182,7 @@ TEST(SerialLink, SendHeldPastTheHoldLimitDropsTheLine) {
   bool gaveUp = send.wait_for(10s) == std::future_status::ready;
   if (!gaveUp) pty.closeMaster();  // let the held send end either way
   EXPECT_TRUE(gaveUp);
-  EXPECT_TRUE(link.carrierLost());
+  EXPECT_TRUE(link.carrierLost(CarrierCheck::Ask));
 }
 
 TEST(SerialLink, CarrierIsLostWhenTheOtherEndCloses) {
@@ -190,12 +190,12 @@ TEST(SerialLink, CarrierIsLostWhenTheOtherEndCloses) {
   SerialLink link;
   LinkSettings s = onDevice(pty.path());
   ASSERT_TRUE(link.openLink(s));
-  EXPECT_FALSE(link.carrierLost());
+  EXPECT_FALSE(link.carrierLost(CarrierCheck::Ask));
   pty.closeMaster();
-  EXPECT_TRUE(link.carrierLost());
+  EXPECT_TRUE(link.carrierLost(CarrierCheck::Ask));
   EXPECT_TRUE(finishes([&] { link.sendString(std::string(100000, 'x')); }));
   EXPECT_FALSE(link.dataWaiting());
-  EXPECT_TRUE(link.carrierLost());  // it stays lost
+  EXPECT_TRUE(link.carrierLost(CarrierCheck::Ask));  // it stays lost
 }
 
 // On a terminal used both ways a hang-up wakes a wait on the link's own
@@ -204,10 +204,8 @@ TEST(SerialLink, CarrierIsLostWhenTheOtherEndCloses) {
 TEST(SerialLink, AHangUpWakesAWaitOnItsDescriptor) {
   Pty pty;
   SerialLink link;
-  EXPECT_FALSE(link.hangUpWakesInputWait()) << "closed";
   LinkSettings s = onDevice(pty.path());
   ASSERT_TRUE(link.openLink(s));
-  EXPECT_TRUE(link.hangUpWakesInputWait());
   SystemClock clock;
   std::thread hangUp([&] {
     std::this_thread::sleep_for(50ms);
@@ -218,8 +216,9 @@ TEST(SerialLink, AHangUpWakesAWaitOnItsDescriptor) {
   hangUp.join();
   EXPECT_LT(clock.monotonic() - start, 30) << "slept through the hang-up";
   EXPECT_EQ(ready, 1u);
+  EXPECT_FALSE(link.carrierLost(CarrierCheck::AskUnlessWaitWakes)) << "asked the line before such a wait";
   EXPECT_FALSE(link.dataWaiting());
-  EXPECT_TRUE(link.carrierKnownLost());
+  EXPECT_TRUE(link.carrierLost(CarrierCheck::Known));
 }
 
 // The state the per-character checks read changes only when the link sees
@@ -232,7 +231,7 @@ TEST(SerialLink, KnownCarrierStateFollowsWhatTheLinkSaw) {
   const Case cases[] = {
       {"a send fails", [](SerialLink& l) { l.sendString("x"); }},
       {"a read fails", [](SerialLink& l) { l.dataWaiting(); }},
-      {"the line is asked", [](SerialLink& l) { l.carrierLost(); }},
+      {"the line is asked", [](SerialLink& l) { l.carrierLost(CarrierCheck::Ask); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
@@ -241,18 +240,18 @@ TEST(SerialLink, KnownCarrierStateFollowsWhatTheLinkSaw) {
     LinkSettings s = onDevice(pty.path());
     ASSERT_TRUE(link.openLink(s));
     pty.closeMaster();
-    EXPECT_FALSE(link.carrierKnownLost()) << "the link has not looked yet";
+    EXPECT_FALSE(link.carrierLost(CarrierCheck::Known)) << "the link has not looked yet";
     c.see(link);
-    EXPECT_TRUE(link.carrierKnownLost());
+    EXPECT_TRUE(link.carrierLost(CarrierCheck::Known));
   }
   Pty pty;
   bool hungUp = false;
   SerialLink link([&] { return hungUp; });
   LinkSettings s = onDevice(pty.path());
   ASSERT_TRUE(link.openLink(s));
-  EXPECT_FALSE(link.carrierKnownLost());
+  EXPECT_FALSE(link.carrierLost(CarrierCheck::Known));
   hungUp = true;
-  EXPECT_TRUE(link.carrierKnownLost()) << "a SIGHUP is known at once";
+  EXPECT_TRUE(link.carrierLost(CarrierCheck::Known)) << "a SIGHUP is known at once";
 }
 
 TEST(SerialLink, HeldSendGivesUpWhenTheCarrierGoes) {
@@ -266,7 +265,7 @@ TEST(SerialLink, HeldSendGivesUpWhenTheCarrierGoes) {
   EXPECT_EQ(send.wait_for(300ms), std::future_status::timeout) << "XOFF did not hold the send";
   pty.closeMaster();
   EXPECT_EQ(send.wait_for(10s), std::future_status::ready);
-  EXPECT_TRUE(link.carrierLost());
+  EXPECT_TRUE(link.carrierLost(CarrierCheck::Ask));
 }
 
 TEST(SerialLink, HeldSendGivesUpWhenTheRunIsEnding) {
@@ -289,9 +288,9 @@ TEST(SerialLink, HangUpSignalCountsAsLostCarrier) {
   SerialLink link([&] { return hungUp; });
   LinkSettings s = onDevice(pty.path());
   ASSERT_TRUE(link.openLink(s));
-  EXPECT_FALSE(link.carrierLost());
+  EXPECT_FALSE(link.carrierLost(CarrierCheck::Ask));
   hungUp = true;
-  EXPECT_TRUE(link.carrierLost());
+  EXPECT_TRUE(link.carrierLost(CarrierCheck::Ask));
 }
 
 TEST(SerialLink, AbortModeTwoStopsReadingAfterTheCarrierIsLost) {
@@ -302,7 +301,7 @@ TEST(SerialLink, AbortModeTwoStopsReadingAfterTheCarrierIsLost) {
   pty.type("xyz");
   ASSERT_EQ(receiveOne(link), "x");
   pty.closeMaster();
-  ASSERT_TRUE(link.carrierLost());
+  ASSERT_TRUE(link.carrierLost(CarrierCheck::Ask));
   EXPECT_TRUE(link.dataWaiting()) << "mode 0 still hands out what arrived";
   link.setAbortMode(2);
   EXPECT_FALSE(link.dataWaiting());
@@ -460,7 +459,7 @@ TEST(SerialLink, PortZeroOpensNothing) {
   EXPECT_FALSE(link.isOpen());
   EXPECT_FALSE(link.dataWaiting());
   EXPECT_EQ(link.readByte(), 0);
-  EXPECT_FALSE(link.carrierLost());
+  EXPECT_FALSE(link.carrierLost(CarrierCheck::Ask));
   EXPECT_EQ(link.inputFd(), -1);
   link.sendString("nowhere");
   link.purgeInput();
@@ -610,7 +609,7 @@ TEST(SerialLink, StdioOverPipesUsesStandardInputAndOutput) {
     ::close(toDoor[1]);
     toDoor[1] = -1;
     receive(link, 1, 200);
-    lostAtEof = link.carrierLost();
+    lostAtEof = link.carrierLost(CarrierCheck::Ask);
   }
   char buf[64];
   ssize_t n = ::read(fromDoor[0], buf, sizeof buf);
@@ -797,7 +796,7 @@ TEST(SerialLink, InheritedSocketCarriesBytesAndIsLeftOpenForTheBbs) {
   // The link carries bytes as they are; telnet is a layer above it.
   link.sendString(std::string("x\xffy", 3));
   EXPECT_EQ(pair.readCaller(3), std::string("x\xffy", 3));
-  EXPECT_FALSE(link.carrierLost());
+  EXPECT_FALSE(link.carrierLost(CarrierCheck::Ask));
   link.closeLink();
   EXPECT_GE(::fcntl(pair.door, F_GETFD), 0) << "the BBS's socket stays open";
   EXPECT_EQ(::fcntl(pair.door, F_GETFL), flags);
@@ -818,12 +817,12 @@ TEST(SerialLink, InheritedSocketIsLostWhenTheCallerClosesOrResets) {
     }
     pair.closeCaller();
     receive(link, 1, 300);
-    EXPECT_TRUE(link.carrierLost());
+    EXPECT_TRUE(link.carrierLost(CarrierCheck::Ask));
     // A send to the gone caller ends at once and kills nothing (no SIGPIPE).
     EXPECT_TRUE(finishes([&] {
       for (int i = 0; i < 50; ++i) link.sendString(std::string(10000, 'z'));
     }));
-    EXPECT_TRUE(link.carrierLost());
+    EXPECT_TRUE(link.carrierLost(CarrierCheck::Ask));
   }
 }
 
@@ -838,9 +837,9 @@ TEST(SerialLink, FailedWriteToAnInheritedSocketIsALostCarrier) {
   pair.closeCaller();
   // Without reading first: the sends alone find the caller gone.
   EXPECT_TRUE(finishes([&] {
-    for (int i = 0; i < 50 && !link.carrierLost(); ++i) link.sendString(std::string(1000, 'z'));
+    for (int i = 0; i < 50 && !link.carrierLost(CarrierCheck::Ask); ++i) link.sendString(std::string(1000, 'z'));
   }));
-  EXPECT_TRUE(link.carrierLost());
+  EXPECT_TRUE(link.carrierLost(CarrierCheck::Ask));
 }
 
 TEST(SerialLink, InheritedTerminalIsRawWhileOpenAndGivenBack) {
@@ -874,7 +873,7 @@ TEST(SerialLink, HandleThatIsNoOpenSocketOrTerminalOpensNothing) {
     EXPECT_FALSE(link.openLink(s));
     EXPECT_FALSE(link.isOpen());
     EXPECT_FALSE(link.dataWaiting());
-    EXPECT_FALSE(link.carrierLost());
+    EXPECT_FALSE(link.carrierLost(CarrierCheck::Ask));
   }
   ::close(file);
   ::close(pipeFds[0]);

@@ -14,6 +14,7 @@
 #include "platform/serial_link.h"
 #include "support/test_door.h"
 #include "terminal/exits.h"
+#include "terminal/tick.h"
 
 // Node configurations are written with designated initializers that name
 // only the lines a case changes.

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "records/high_scores.h"
-#include "terminal/exits.h"
-#include "terminal/multitasker.h"
+#include "terminal/tick.h"
+#include "terminal/waits.h"
 #include "terminal/output.h"
 #include "terminal/screen_library.h"
 

@@ -31,6 +31,22 @@ struct LinkSettings {
   bool telnet = false;    // the line speaks telnet
 };
 
+// How a carrier question is answered.
+enum class CarrierCheck {
+  // What the link already knows, without asking the line: a read or write
+  // that failed, a hang-up signal, the last answer the line gave. The check
+  // made for every character.
+  Known,
+  // The line is asked (hang-up or error on the descriptors, the
+  // carrier-detect line, a hang-up signal) and the link keeps what it finds.
+  // Made once per wait, not per character.
+  Ask,
+  // Made before a wait that watches inputFd(): the line is asked unless its
+  // hang-up wakes that wait by itself (its descriptor reports it) and nothing
+  // else tells of a lost carrier; then what the link already knows.
+  AskUnlessWaitWakes,
+};
+
 class Link {
  public:
   virtual ~Link() = default;
@@ -46,19 +62,8 @@ class Link {
   virtual bool inputBuffered() const { return false; }
   // One send: the bytes go to the line in as few writes as it takes.
   virtual void sendString(const std::string& bytes) = 0;
-  // Asks the line whether the carrier is lost (hang-up or error on the
-  // descriptors, the carrier-detect line, a hang-up signal) and keeps what it
-  // finds. Made once per wait, not per character.
-  virtual bool carrierLost() = 0;
-  // What the link already knows of the carrier, without asking the line: a
-  // read or write that failed, a hang-up signal, the last carrierLost(). The
-  // checks made for every character read this. A link that keeps no state of
-  // its own asks the line.
-  virtual bool carrierKnownLost() { return carrierLost(); }
-  // A hang-up of the line wakes a wait on inputFd() (its descriptor reports
-  // it) and nothing else tells of a lost carrier: a wait that watches the
-  // line needs no question to it first.
-  virtual bool hangUpWakesInputWait() const { return false; }
+  // Whether the carrier is lost, found as the check allows (see CarrierCheck).
+  virtual bool carrierLost(CarrierCheck check) = 0;
   virtual void setAbortMode(int mode) = 0;
   // Descriptor to sleep on for input; -1 when closed.
   virtual int inputFd() const = 0;
@@ -79,9 +84,7 @@ class LinkOver : public Link {
   std::uint8_t readByte() override { return line_.readByte(); }
   bool inputBuffered() const override { return line_.inputBuffered(); }
   void sendString(const std::string& bytes) override { line_.sendString(bytes); }
-  bool carrierLost() override { return line_.carrierLost(); }
-  QUBIX_HOT bool carrierKnownLost() override { return line_.carrierKnownLost(); }
-  QUBIX_HOT bool hangUpWakesInputWait() const override { return line_.hangUpWakesInputWait(); }
+  QUBIX_HOT bool carrierLost(CarrierCheck check) override { return line_.carrierLost(check); }
   void setAbortMode(int mode) override { line_.setAbortMode(mode); }
   QUBIX_HOT int inputFd() const override { return line_.inputFd(); }
   bool onStandardIo(const std::string& device) const override { return line_.onStandardIo(device); }

@@ -267,7 +267,7 @@ bool SerialLink::openHandle(const LinkSettings& settings) {
 
 void SerialLink::drainOutput() {
   if (modesFd_ < 0 || stdio_) return;
-  if (carrierLost()) {
+  if (askCarrier()) {
     // Nobody is there to read it, and the close would wait for it.
     ::tcflush(modesFd_, TCOFLUSH);
     return;
@@ -277,7 +277,7 @@ void SerialLink::drainOutput() {
   double giveUp = monotonicNow() + 2.0;
   int queued = 0;
   while (::ioctl(modesFd_, TIOCOUTQ, &queued) == 0 && queued > 0 && monotonicNow() < giveUp &&
-         !carrierLost())
+         !askCarrier())
     ::poll(nullptr, 0, 10);
   // Only what is still stuck is dropped: on a pseudo-terminal a flush would
   // also throw away what the other side has not read yet.
@@ -369,7 +369,13 @@ QUBIX_HOT bool SerialLink::carrierKnownLost() {
   return lost_;
 }
 
-bool SerialLink::carrierLost() {
+QUBIX_HOT bool SerialLink::carrierLost(CarrierCheck check) {
+  if (check == CarrierCheck::Known || (check == CarrierCheck::AskUnlessWaitWakes && hangUpWakesInputWait()))
+    return carrierKnownLost();
+  return askCarrier();
+}
+
+bool SerialLink::askCarrier() {
   if (carrierKnownLost() || in_.fd < 0) return lost_;
   pollfd fds[2] = {{in_.fd, 0, 0}, {out_.fd, 0, 0}};
   int count = out_.fd == in_.fd ? 1 : 2;
@@ -384,7 +390,7 @@ bool SerialLink::carrierLost() {
 }
 
 bool SerialLink::waitForRoom() {
-  if (carrierLost() || (ending_ && ending_())) return false;
+  if (askCarrier() || (ending_ && ending_())) return false;
   pollfd fds[2] = {{out_.fd, POLLOUT, 0}, {in_.fd, POLLIN, 0}};
   // While the caller's side cannot take more, what the caller sends is taken
   // in, so none of it is lost; not when the buffer is full, or the wait would
@@ -403,7 +409,7 @@ bool SerialLink::waitForRoom() {
       if (fds[i].revents & (POLLHUP | POLLERR | POLLNVAL)) lost_ = true;
     }
   }
-  return !carrierLost();
+  return !askCarrier();
 }
 
 void SerialLink::sendString(const std::string& bytes) {

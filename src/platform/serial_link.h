@@ -34,14 +34,11 @@ class SerialLink : public Link {
   bool inputBuffered() const override { return buffered() > 0; }
   std::uint8_t readByte() override;
   void sendString(const std::string& bytes) override;
-  // Polls the descriptors for a hang-up and reads the carrier-detect line.
-  bool carrierLost() override;
-  // A failed read or write, a SIGHUP, or what carrierLost() last found.
-  bool carrierKnownLost() override;
-  // One descriptor both ways and no carrier-detect line to read.
-  QUBIX_HOT bool hangUpWakesInputWait() const override {
-    return inFd_ >= 0 && in_.fd == out_.fd && !modemLines_;
-  }
+  // Asking polls the descriptors for a hang-up and reads the carrier-detect
+  // line; what is known is a failed read or write, a SIGHUP, or what the
+  // last question found. A hang-up wakes a wait on the one descriptor used
+  // both ways when there is no carrier-detect line to read.
+  QUBIX_HOT bool carrierLost(CarrierCheck check) override;
   void setAbortMode(int mode) override { abortMode_ = mode; }
   QUBIX_HOT int inputFd() const override { return inFd_; }
   bool onStandardIo(const std::string& device) const override;
@@ -62,6 +59,9 @@ class SerialLink : public Link {
   static constexpr std::size_t kInputLimit = 64 * 1024;
 
  private:
+  bool askCarrier();
+  QUBIX_HOT bool carrierKnownLost();
+  QUBIX_HOT bool hangUpWakesInputWait() const { return inFd_ >= 0 && in_.fd == out_.fd && !modemLines_; }
   double holdLimit_ = 120.0;
   struct End {
     int fd = -1;

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "records/record_file.h"
-#include "terminal/exits.h"
+#include "terminal/tick.h"
 
 namespace qubix {
 namespace {
@@ -39,7 +39,7 @@ constexpr std::array<DefaultScore, 5> kDefaultScores{{
 // there but cannot be read is an error, never replaced by the default.
 void ensureFile(Run& run, const std::string& name, const std::function<std::string()>& content) {
   FileStep step(run, name);
-  if (fileExists(run, name)) return;
+  if (run.io.files.exists(name)) return;
   if (run.io.files.readFile(name)) return;  // written by another node meanwhile
   run.io.files.writeFile(name, content());
 }

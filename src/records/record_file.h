@@ -60,7 +60,7 @@
 #include "core/run.h"
 #include "core/text.h"
 #include "platform/files.h"
-#include "terminal/exits.h"
+#include "terminal/tick.h"
 
 namespace qubix {
 

@@ -6,7 +6,8 @@
 #include "core/text.h"
 #include "terminal/exits.h"
 #include "terminal/local_ansi.h"
-#include "terminal/multitasker.h"
+#include "terminal/tick.h"
+#include "terminal/waits.h"
 
 namespace qubix {
 namespace {

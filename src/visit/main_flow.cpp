@@ -12,6 +12,7 @@
 #include "records/daily_event.h"
 #include "records/zone_set_list.h"
 #include "terminal/exits.h"
+#include "terminal/tick.h"
 #include "visit/command_line.h"
 #include "visit/maintenance.h"
 #include "visit/menu.h"

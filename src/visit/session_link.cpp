@@ -12,7 +12,8 @@
 #include "core/text.h"
 #include "platform/serial_link.h"
 #include "terminal/exits.h"
-#include "terminal/multitasker.h"
+#include "terminal/tick.h"
+#include "terminal/waits.h"
 
 namespace qubix {
 namespace {

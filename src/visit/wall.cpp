@@ -12,6 +12,7 @@
 #include "terminal/output.h"
 #include "terminal/screen_library.h"
 #include "terminal/status_line.h"
+#include "terminal/tick.h"
 
 namespace qubix {
 namespace {
