@@ -76,7 +76,7 @@ EventFigures runDailyEvent(Run& run) {
     // The whole text is written anew; the filler keeps what it held.
     record = withFillerOf(players::kLayout, text, record);
     return true;
-  });
+  }, /*giveWay=*/true);
   std::sort(remaining.begin(), remaining.end());
 
   for (size_t i = 0; i < files.size(); ++i) {

@@ -53,9 +53,16 @@ long scanRecords(Run& run, const std::string& name, int length,
 }
 
 void rewriteRecords(Run& run, const std::string& name, int length,
-                    const std::function<bool(long n, std::string& record)>& change) {
+                    const std::function<bool(long n, std::string& record)>& change,
+                    bool giveWay) {
   const long each = recordsPerPiece(length);
+  double burst = run.io.clock.monotonic();
   for (long first = 1;; first += each) {
+    if (giveWay && run.io.clock.monotonic() - burst >= kLongestHold) {
+      // Another node polling for the lock finds it free in this gap.
+      run.io.clock.waitUntil({}, run.io.clock.monotonic() + Files::kLongestLockPoll + 0.002);
+      burst = run.io.clock.monotonic();
+    }
     FileStep step(run, name);
     std::string piece = run.io.files.readRecords(name, first, each, length, true);
     long count = recordsIn(piece, length);
