@@ -431,18 +431,32 @@ void lookupPeak(long players) {
 
 }  // namespace
 
-int main() {
-  year();
-  std::printf("== the daily event on a large board\n");
-  eventCost(20000, 725);
-  eventCost(20000, 3000);
-  eventCost(100000, 10000);
-  loginWait(20000, 725);
-  loginWait(100000, 10000);
-  std::printf("== peak memory of a lookup (goal: bounded, at most one piece of %ld bytes more "
-              "whatever the file)\n",
-              kPieceBytes);
-  lookupPeak(10);
-  lookupPeak(200000);
+// With arguments, only the parts named: year, event, login, peak.
+int main(int argc, char** argv) {
+  auto wanted = [&](const char* part) {
+    if (argc < 2) return true;
+    for (int i = 1; i < argc; ++i)
+      if (std::string(argv[i]) == part) return true;
+    return false;
+  };
+  if (wanted("year")) year();
+  if (wanted("event") || wanted("login"))
+    std::printf("== the daily event on a large board\n");
+  if (wanted("event")) {
+    eventCost(20000, 725);
+    eventCost(20000, 3000);
+    eventCost(100000, 10000);
+  }
+  if (wanted("login")) {
+    loginWait(20000, 725);
+    loginWait(100000, 10000);
+  }
+  if (wanted("peak")) {
+    std::printf("== peak memory of a lookup (goal: bounded, at most one piece of %ld bytes more "
+                "whatever the file)\n",
+                kPieceBytes);
+    lookupPeak(10);
+    lookupPeak(200000);
+  }
   return 0;
 }

@@ -209,6 +209,27 @@ TEST(DailyEventCost, AnotherNodeLogsInBetweenTwoPiecesOfThePass) {
   EXPECT_EQ(after.substr(static_cast<size_t>(entries - 1) * 80 + 40, 11), kToday + "1");
 }
 
+// A new caller's lookup and sign-up read the players file twice in all:
+// once to find the caller missing, once to test the alias and find the
+// free entry together.
+TEST(SignUpCost, ANewCallerReadsThePlayersFileTwice) {
+  test::TempDir dir;
+  std::string players;
+  for (int n = 0; n < 2000; ++n)
+    players += entry("Caller " + std::to_string(n), "Alias " + std::to_string(n), "1");
+  players += pad("DELETED", 78) + std::string(2, '\0');
+  dir.write("PLAYERS.DAT", players);
+  CountedDoor door(dir.path());
+  int added = 0;
+  ASSERT_EQ(runGuarded(door.run, [&] {
+              EXPECT_EQ(lookupPlayer(door.run, "Newcomer", 1), "");
+              added = addPlayer(door.run, "Newcomer", "Fresh");
+            }).reason,
+            EndReason::Returned);
+  EXPECT_EQ(added, 2001);
+  EXPECT_LE(door.files.bytesRead, 2 * static_cast<long long>(players.size()));
+}
+
 TEST(DailyEventScreen, TheHeaderReachesTheCallerBeforeThePass) {
   test::TempDir dir;
   dir.write("PLAYERS.DAT", entry("Some Caller", "Somebody", "3"));
