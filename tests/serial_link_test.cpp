@@ -12,6 +12,7 @@
 #include <future>
 #include <thread>
 
+#include "core/fossil.h"
 #include "platform/system_clock.h"
 #include "platform/tty_modes.h"
 #include "platform_pty.h"
@@ -28,6 +29,9 @@ LinkSettings onDevice(const std::string& path, int flow = 0, std::int32_t speed 
   s.port = 1;
   s.device = path;
   s.flowControl = flow;
+  LineFlow lineFlow = flowFor(flow, 0);
+  s.xonXoff = lineFlow.xonXoff;
+  s.rtsCts = lineFlow.rtsCts;
   s.speed = speed;
   return s;
 }
@@ -122,7 +126,7 @@ class FlowControl : public ::testing::TestWithParam<FlowCase> {};
 
 TEST_P(FlowControl, CodeMapsToTheLineAndKeepsXonXoffOutOfTheInput) {
   const FlowCase& c = GetParam();
-  serial::Flow flow = serial::flowFor(c.code, c.fossil);
+  LineFlow flow = flowFor(c.code, c.fossil);
   EXPECT_EQ(flow.xonXoff, c.xonXoff);
   EXPECT_EQ(flow.rtsCts, c.rtsCts);
 
@@ -130,6 +134,8 @@ TEST_P(FlowControl, CodeMapsToTheLineAndKeepsXonXoffOutOfTheInput) {
   SerialLink link;
   LinkSettings s = onDevice(pty.path(), c.code);
   s.fossil = c.fossil;
+  s.xonXoff = flow.xonXoff;
+  s.rtsCts = flow.rtsCts;
   ASSERT_TRUE(link.openLink(s));
   termios open = test::modesOf(pty.slave());
   EXPECT_EQ((open.c_cflag & CRTSCTS) != 0, c.rtsCts);
@@ -419,9 +425,10 @@ TEST_P(FossilInit, AnswersOnlyForASpeedTheDriverTakes) {
   s.fossil = 1;
   s.irq = 5;
   EXPECT_TRUE(link.openLink(s));
-  EXPECT_EQ(s.irq, GetParam().answer);
-  EXPECT_EQ(link.isOpen(), GetParam().answer == 0x1954);
-  EXPECT_EQ(serial::fossilSpeed(GetParam().speed), GetParam().answer == 0x1954);
+  EXPECT_TRUE(s.terminal);
+  EXPECT_EQ(s.irq, 5) << "the link leaves the answer to the driver's rules";
+  EXPECT_EQ(fossilAnswer(s.terminal, GetParam().speed), GetParam().answer);
+  EXPECT_EQ(fossilAccepts(GetParam().speed), GetParam().answer == 0x1954);
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, FossilInit,
@@ -445,8 +452,9 @@ TEST(SerialLink, DeviceThatCannotBeOpenedOrIsNoTerminal) {
     EXPECT_EQ(s.irq, 4) << "direct driving passes the IRQ back unchanged";
     SerialLink fossil;
     s.fossil = 1;
-    EXPECT_TRUE(fossil.openLink(s));
-    EXPECT_EQ(s.irq, 0);
+    EXPECT_FALSE(fossil.openLink(s));
+    EXPECT_FALSE(s.terminal);
+    EXPECT_EQ(fossilAnswer(s.terminal, s.speed), 0);
     EXPECT_FALSE(fossil.isOpen());
   }
 }
@@ -637,7 +645,8 @@ TEST(SerialLink, StdioOnATerminalIsRawWhileOpenAndGivenBackExactly) {
     LinkSettings s = onDevice("STDIO", 1, 2400);
     s.fossil = 1;
     ASSERT_TRUE(link.openLink(s));
-    EXPECT_EQ(s.irq, 0x1954);
+    EXPECT_TRUE(s.terminal);
+    EXPECT_EQ(fossilAnswer(s.terminal, s.speed), kFossilReady);
     open = test::modesOf(pty.slave());
     pty.type("ok\x13");
     got = receive(link, 2);
@@ -866,7 +875,21 @@ TEST(SerialLink, HandleThatIsNoOpenSocketOrTerminalOpensNothing) {
   test::TempDir dir;
   dir.write("file", "x");
   int file = ::open(dir.file("file").c_str(), O_RDWR | O_CLOEXEC);
-  for (int fd : {closed, pipeFds[0], pipeFds[1], file, 100000}) {
+  // Sockets with no caller on them: one that listens, datagrams (connected
+  // or not), and a stream never connected.
+  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  int udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  int datagrams[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, datagrams), 0);
+  int unconnected = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(udp, 0);
+  ASSERT_GE(unconnected, 0);
+  for (int fd : {closed, pipeFds[0], pipeFds[1], file, 100000, listener, udp, datagrams[0], unconnected}) {
     SCOPED_TRACE("handle " + std::to_string(fd));
     SerialLink link;
     LinkSettings s = onHandle(fd);
@@ -875,9 +898,21 @@ TEST(SerialLink, HandleThatIsNoOpenSocketOrTerminalOpensNothing) {
     EXPECT_FALSE(link.dataWaiting());
     EXPECT_FALSE(link.carrierLost(CarrierCheck::Ask));
   }
-  ::close(file);
-  ::close(pipeFds[0]);
-  ::close(pipeFds[1]);
+  for (int fd : {file, pipeFds[0], pipeFds[1], listener, udp, datagrams[0], datagrams[1], unconnected})
+    ::close(fd);
+}
+
+TEST(SerialLink, InheritedUnixStreamSocketIsACallersLine) {
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  SerialLink link;
+  LinkSettings s = onHandle(pair[0]);
+  ASSERT_TRUE(link.openLink(s));
+  ASSERT_EQ(::send(pair[1], "ok", 2, 0), 2);
+  EXPECT_EQ(receive(link, 2), "ok");
+  link.closeLink();
+  ::close(pair[0]);
+  ::close(pair[1]);
 }
 
 }  // namespace

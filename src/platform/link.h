@@ -2,7 +2,6 @@
 // The caller's connection: the modem link operations over a terminal device
 // or the door's standard input and output.
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -10,26 +9,28 @@
 
 namespace qubix {
 
-// The speeds a FOSSIL driver accepts, lowest first (0, keep the port's own,
-// as well).
-inline constexpr std::array<std::int32_t, 7> kFossilSpeeds{300, 1200, 2400, 4800, 9600, 19200, 38400};
-
 struct LinkSettings {
   int port = 0;           // below 1: no modem link, nothing opened
-  int irq = 0;            // in: IRQ; out: FOSSIL answer (0x1954 = success)
+  int irq = 0;            // the IRQ, or the FOSSIL driver's answer
   int dataBits = 8;
   int parity = 0;         // 0 none, 1 odd, 2 even
   int stopBits = 1;
   std::int32_t speed = 0; // 0: keep the device's speed and format
   bool utf8 = false;      // the caller's terminal speaks UTF-8, not code page 437
   int flowControl = 0;    // 0 none, 1 XON/XOFF, 2 RTS/CTS, 3 both
+  bool xonXoff = false;   // the flow control the code means on this line
+  bool rtsCts = false;
   int fossil = 0;
   std::string device;     // path, "STDIO", or "" for /dev/ttyS<port-1>
   // A descriptor inherited from the BBS that is the caller's line (a socket
   // or a terminal), in place of the device; -1 for none.
   int handle = -1;
   bool telnet = false;    // the line speaks telnet
+  bool terminal = false;  // out: the line came up as a terminal set to raw
 };
+
+// A path that names a descriptor the door inherited.
+inline std::string descriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 // How a carrier question is answered.
 enum class CarrierCheck {
@@ -50,8 +51,8 @@ enum class CarrierCheck {
 class Link {
  public:
   virtual ~Link() = default;
-  // Opens the link; fills settings.irq with the driver's answer for FOSSIL.
-  // Returns false when the device cannot be opened (direct driving).
+  // Opens the link; says in settings.terminal whether the line is a
+  // terminal it set to raw. Returns false when the line cannot be opened.
   virtual bool openLink(LinkSettings& settings) = 0;
   virtual void closeLink() = 0;
   virtual void purgeInput() = 0;

@@ -105,19 +105,9 @@ bool isStdio(const std::string& device);
 bool isTerminalOf(const std::string& path, int fd);
 // A path that names the inherited descriptor fd.
 std::string handlePath(int fd);
-// Blanks, tabs and line ends around a device name dropped.
-std::string trimmedDevice(const std::string& text);
-// A speed that a FOSSIL driver accepts (0 keeps the port's speed).
-bool fossilSpeed(std::int32_t speed);
-struct Flow {
-  bool xonXoff = false;
-  bool rtsCts = false;
-};
-// The flow control of a flow-control code: the FOSSIL driver knows 1, 2 and
-// 3; the direct driver takes any other non-zero code as both.
-Flow flowFor(int code, int fossil);
 // The terminal modes of an open link, made from the modes the device had.
-// setFormat: speed, data bits, parity and stop bits from the settings.
+// setFormat: speed, data bits, parity and stop bits from the settings; the
+// flow control is the settings' xonXoff and rtsCts.
 termios linkModes(const termios& found, const LinkSettings& settings, bool setFormat);
 
 }  // namespace serial

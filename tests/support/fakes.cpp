@@ -50,8 +50,8 @@ bool FakeLink::openLink(LinkSettings& settings) {
   lastSettings = settings;
   if (settings.port <= 0) return true;
   if (!openResult) return false;
-  if (settings.fossil == 1 && settings.handle < 0) settings.irq = fossilAnswer;
   opened = true;
+  settings.terminal = terminal;
   return true;
 }
 

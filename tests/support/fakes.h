@@ -76,8 +76,10 @@ class FakeConsole : public Console {
   void restore() override { ++restores; }
   void detach() override { detached = true; }
   void attach() override { attached = true; }
+  bool hasView() const override { return viewTerminal && !detached; }
   bool detached = false;
   bool attached = false;
+  bool viewTerminal = true;  // standard output is a terminal
 
   // Keys typed at the local keyboard, at fake time at (default: now).
   void type(const std::string& key, std::optional<double> at = {});
@@ -102,7 +104,7 @@ class FakeLink : public Link {
   std::function<void(const std::string&)> onSend;
   bool opened = false;
   bool openResult = true;
-  int fossilAnswer = 0x1954;
+  bool terminal = true;  // the line comes up as a terminal: a FOSSIL driver answers
   LinkSettings lastSettings;
   int closes = 0;
   int purges = 0;
