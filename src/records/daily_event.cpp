@@ -67,7 +67,8 @@ EventFigures runDailyEvent(Run& run) {
     std::string text;
     if (++entry.absence < kRetireAt) {
       text = players::encode(entry);
-      remaining.push_back(aliasHash(upperCase(entry.alias)));
+      // A record too short to be an entry is counted, but holds no player.
+      if (players::holdsEntry(record)) remaining.push_back(aliasHash(upperCase(entry.alias)));
       ++figures.entriesCounted;
     } else {
       text = players::freedEntry();
