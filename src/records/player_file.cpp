@@ -19,8 +19,10 @@ std::string lookupKey(const std::string& name, PlayerKey by) {
   return entryKey(by == PlayerKey::BbsName ? name.substr(0, players::kBbsName.width) : name);
 }
 
-bool entryMatches(const players::Entry& entry, const std::string& key, PlayerKey by) {
-  return entryKey(by == PlayerKey::BbsName ? entry.bbsName : entry.alias) == key;
+// Only the field compared is taken out of the record: every record of a
+// large file passes here.
+bool entryMatches(const std::string& record, const std::string& key, PlayerKey by) {
+  return entryKey(fieldText(record, by == PlayerKey::BbsName ? players::kBbsName : players::kAlias)) == key;
 }
 
 // The first entry that matches, stamped in the step that read it.
@@ -28,10 +30,9 @@ std::optional<players::Entry> stampMatch(Run& run, const std::string& key, Playe
   std::optional<players::Entry> found;
   scanRecords(run, players::kFile, players::kLength, [&](long n, const std::string& record) {
     if (!players::holdsEntry(record)) return true;
-    players::Entry entry = players::decode(record);
-    if (!entryMatches(entry, key, by)) return true;
+    if (!entryMatches(record, key, by)) return true;
     run.io.files.writeRecord(players::kFile, n, players::stamped(record, run.io.clock.date()));
-    found = entry;
+    found = players::decode(record);
     return false;
   });
   return found;
@@ -82,7 +83,7 @@ int addPlayer(Run& run, const std::string& bbsName, const std::string& alias) {
                                return true;
                              }
                              if (!players::holdsEntry(record)) return true;
-                             if (!entryMatches(players::decode(record), key, PlayerKey::Alias)) return true;
+                             if (!entryMatches(record, key, PlayerKey::Alias)) return true;
                              run.io.files.writeRecord(
                                  players::kFile, n,
                                  players::stamped(record, run.io.clock.date()));
@@ -120,9 +121,8 @@ std::optional<NumberedEntry> findPlayerByAlias(Run& run, const std::string& alia
   std::optional<NumberedEntry> found;
   scanRecords(run, players::kFile, players::kLength, [&](long n, const std::string& record) {
     if (!players::holdsEntry(record) || markedDeleted(record)) return true;
-    players::Entry entry = players::decode(record);
-    if (!entryMatches(entry, key, PlayerKey::Alias)) return true;
-    found = NumberedEntry{n, entry};
+    if (!entryMatches(record, key, PlayerKey::Alias)) return true;
+    found = NumberedEntry{n, players::decode(record)};
     return false;
   });
   return found;
