@@ -13,7 +13,7 @@
 #include <iterator>
 #include <string>
 
-#include "game/board_view.h"
+#include "game/outcome.h"
 #include "game/room_file.h"
 #include "platform/terminal_console.h"
 #include "support/test_door.h"

@@ -4,6 +4,7 @@
 // and the solved and lost screens.
 
 #include "game/board_view.h"
+#include "game/outcome.h"
 
 #include <gtest/gtest.h>
 
@@ -424,7 +425,7 @@ TEST_F(BoardView, PlayScreenClearsShowsTitleAndBoard) {
   door.run.game.zoneSetTitle = "`$Gold `%Rooms";
   placeRoom(door.run.game, {"", " AB"}, "23");
   door.takeSent();
-  ASSERT_EQ(door.finish([&] { drawPlayScreen(door.run); }).reason, EndReason::Returned);
+  ASSERT_EQ(door.finish([&] { redrawRoom(door.run); }).reason, EndReason::Returned);
   std::string sent = door.takeSent();
   EXPECT_EQ(sent.rfind(colourSequence(7, 0) + "\x1b[2J", 0), 0u) << visible(sent);
   EXPECT_NE(sent.find("PLAY SCREEN"), std::string::npos);
@@ -444,7 +445,7 @@ TEST_F(BoardView, EachDrawLeavesInOneSendAndAsksTheLineNothing) {
     void (*draw)(qubix::Run&);
   };
   const Case cases[] = {
-      {"play screen", [](qubix::Run& run) { drawPlayScreen(run); }},
+      {"play screen", [](qubix::Run& run) { redrawRoom(run); }},
       {"board", [](qubix::Run& run) { evaluateBoard(run); }},
       {"shift", [](qubix::Run& run) { applyShift(run, "a"); }},
   };

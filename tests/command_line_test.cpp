@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/test_door.h"
-#include "terminal/multitasker.h"
+#include "terminal/waits.h"
 
 namespace qubix::test {
 namespace {
@@ -49,7 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"LowerCaseNode", "n1", "N1  ", 0, 1, 0},
         LineCase{"NodeAndSlice", "N12 SLICE", "N12 SLICE  ", 0, 12, 1},
         LineCase{"OneDigitNodeBeforeSlice", "N1 SLICE", "N1 SLICE  ", 0, 1, 1},
-        LineCase{"TwoCharactersRead", "N123", "N123  ", 0, 12, 0},
+        LineCase{"EveryDigitIsTheNode", "N123", "N123  ", 0, 123, 0},
+        LineCase{"ThreeDigitNodeBeforeSlice", "N123 SLICE", "N123 SLICE  ", 0, 123, 1},
+        LineCase{"NodePastTheShortRange", "N99999", "N99999  ", 0, 32767, 0},
+        LineCase{"FractionIsNoDigit", "N7.6", "N7.6  ", 0, 7, 0},
+        LineCase{"DigitsEndAtTheFirstOther", "N45X6", "N45X6  ", 0, 45, 0},
         LineCase{"LocLaterIsNotLocalMode", "N5 LOC", "N5 LOC  ", 4, 5, 0},
         LineCase{"NoresetNComesFirst", "NORESET N2", "NORESET N2  ", 0, 0, 0},
         LineCase{"LowerCaseWords", "n2 slice noreset", "N2 SLICE NORESET  ", 0, 2, 1},

@@ -15,6 +15,7 @@
 #include "records/player_file.h"
 #include "support/test_door.h"
 #include "terminal/exits.h"
+#include "terminal/tick.h"
 
 namespace qubix {
 namespace {

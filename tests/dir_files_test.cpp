@@ -108,6 +108,23 @@ TEST(DirFiles, NamesMatchWithoutRegardToCase) {
   EXPECT_EQ(files.readFile("Missing.Dat"), std::nullopt);
 }
 
+TEST(DirFiles, ExistsNeverFails) {
+  TempDir dir;
+  DirFiles files(dir.path());
+  dir.write("Scores.Dat", "x");
+  std::filesystem::create_directory(dir.file("ADIR"));
+  struct Case {
+    std::string name;
+    bool found;
+  };
+  for (const Case& c : {Case{"Scores.Dat", true}, Case{"SCORES.DAT", true}, Case{"missing.dat", false},
+                        Case{"ADIR", false}, Case{"", false}, Case{"../etc/passwd", false},
+                        Case{std::string("a\0b", 3), false}, Case{std::string(5000, 'x'), false}}) {
+    EXPECT_NO_THROW(EXPECT_EQ(files.exists(c.name), c.found) << test::visible(c.name));
+  }
+  EXPECT_EQ(dir.read("Scores.Dat"), "x");
+}
+
 TEST(DirFiles, NamesThatWouldLeaveTheFolderAreRefused) {
   TempDir dir;
   DirFiles files(dir.path());

@@ -3,6 +3,7 @@
 // pending, short, damaged and unreadable tables, and the table view.
 
 #include "records/high_scores.h"
+#include "terminal/tick.h"
 #include "visit/scores.h"
 
 #include <gtest/gtest.h>

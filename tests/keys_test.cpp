@@ -14,6 +14,7 @@
 
 #include "support/test_door.h"
 #include "terminal/exits.h"
+#include "terminal/tick.h"
 
 namespace qubix {
 namespace {

@@ -12,6 +12,7 @@
 #include "support/test_door.h"
 #include "terminal/exits.h"
 #include "terminal/output.h"
+#include "terminal/tick.h"
 
 namespace qubix::test {
 namespace {
@@ -297,7 +298,10 @@ class DroppingLink : public FakeLink {
   using FakeLink::FakeLink;
   int checksLeft = 1 << 30;
   // The check made for every character reads what the link knows.
-  bool carrierKnownLost() override { return checksLeft-- <= 0 || FakeLink::carrierKnownLost(); }
+  bool carrierLost(CarrierCheck check) override {
+    if (check == CarrierCheck::Known && checksLeft-- <= 0) return true;
+    return FakeLink::carrierLost(check);
+  }
 };
 
 TEST(LocalAnsiCarrier, LostMidTextStopsAtOnceThroughHangUp) {

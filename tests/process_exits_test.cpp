@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -473,6 +474,8 @@ TEST_F(ProcessExits, StartUpFailuresLeaveTheCallersLineBlank) {
   const Case cases[] = {
       {{}, "", "Must us a node num\n"},
       {{"N1"}, "", "Missing: QUBIX.1\n"},
+      // Every digit is the node: node 123 is not node 12.
+      {{"N123"}, "", "Missing: QUBIX.123\n"},
       {{"N1"}, "DOOR.SYS\r\nN81\r\n0\r\n", "Missing lines in QUBIX.1\n"},
       {{"N1"}, "CALLER.TXT" + format + "STDIO\r\n", "CALLER.TXT is not a valid drop file type.\n"},
       {{"N1"}, "DOOR.SYS" + format + "STDIO\r\n", "Where's DOOR.SYS Door file?\n"},
@@ -492,6 +495,25 @@ TEST_F(ProcessExits, StartUpFailuresLeaveTheCallersLineBlank) {
     EXPECT_EQ(test::visible(caller.readMaster(1, 300)), "") << "the caller's line carried the view";
     EXPECT_TRUE(test::sameModes(test::modesOf(caller.slave()), callerBefore));
   }
+}
+
+// A BBS that runs its doors on standard I/O over a socket and writes a local
+// login: without STDIO on line 7 nobody would see the door, so it says so.
+TEST_F(ProcessExits, NoLineToTheCallerAndNoTerminalEndsAtOnce) {
+  addScreens();
+  dir.write("QUBIX.1", "DOOR32.SYS\r\nN81\r\n0\r\n0\r\n0\r\n0\r\n");
+  dir.write("DOOR32.SYS", "0\r\n-1\r\n38400\r\nBBS\r\n1\r\nSam\r\nSam\r\n10\r\n60\r\n1\r\n1\r\n");
+  int line[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line), 0);
+  DoorProcess door(dir.path(), {"N1"}, sysop.slave(), line[0]);
+  Ending end = door.wait();
+  EXPECT_TRUE(end.exited);
+  EXPECT_EQ(end.status, 1);
+  EXPECT_EQ(end.errors, "No line to the caller in DOOR32.SYS; line 7 of QUBIX.1 is not STDIO\n");
+  EXPECT_FALSE(dir.has("MODEM.1"));
+  EXPECT_FALSE(dir.has("PLAYERS.DAT"));
+  ::close(line[0]);
+  ::close(line[1]);
 }
 
 bool holdsOpen(pid_t pid, const std::string& device) {

@@ -12,6 +12,7 @@
 #include <future>
 #include <thread>
 
+#include "core/fossil.h"
 #include "platform/system_clock.h"
 #include "platform/tty_modes.h"
 #include "platform_pty.h"
@@ -28,6 +29,9 @@ LinkSettings onDevice(const std::string& path, int flow = 0, std::int32_t speed 
   s.port = 1;
   s.device = path;
   s.flowControl = flow;
+  LineFlow lineFlow = flowFor(flow, 0);
+  s.xonXoff = lineFlow.xonXoff;
+  s.rtsCts = lineFlow.rtsCts;
   s.speed = speed;
   return s;
 }
@@ -78,7 +82,7 @@ TEST(SerialLink, CarriesBytesBothWaysUnchanged) {
   const std::string out = std::string("x\ny\r\n\x1b[2J\x00\xdb", 11);
   link.sendString(out);
   EXPECT_EQ(pty.readMaster(out.size()), out);
-  EXPECT_FALSE(link.carrierLost());
+  EXPECT_FALSE(link.carrierLost(CarrierCheck::Ask));
 }
 
 TEST(SerialLink, ReadByteGivesZeroWhenNothingWaits) {
@@ -122,7 +126,7 @@ class FlowControl : public ::testing::TestWithParam<FlowCase> {};
 
 TEST_P(FlowControl, CodeMapsToTheLineAndKeepsXonXoffOutOfTheInput) {
   const FlowCase& c = GetParam();
-  serial::Flow flow = serial::flowFor(c.code, c.fossil);
+  LineFlow flow = flowFor(c.code, c.fossil);
   EXPECT_EQ(flow.xonXoff, c.xonXoff);
   EXPECT_EQ(flow.rtsCts, c.rtsCts);
 
@@ -130,6 +134,8 @@ TEST_P(FlowControl, CodeMapsToTheLineAndKeepsXonXoffOutOfTheInput) {
   SerialLink link;
   LinkSettings s = onDevice(pty.path(), c.code);
   s.fossil = c.fossil;
+  s.xonXoff = flow.xonXoff;
+  s.rtsCts = flow.rtsCts;
   ASSERT_TRUE(link.openLink(s));
   termios open = test::modesOf(pty.slave());
   EXPECT_EQ((open.c_cflag & CRTSCTS) != 0, c.rtsCts);
@@ -182,7 +188,7 @@ TEST(SerialLink, SendHeldPastTheHoldLimitDropsTheLine) {
   bool gaveUp = send.wait_for(10s) == std::future_status::ready;
   if (!gaveUp) pty.closeMaster();  // let the held send end either way
   EXPECT_TRUE(gaveUp);
-  EXPECT_TRUE(link.carrierLost());
+  EXPECT_TRUE(link.carrierLost(CarrierCheck::Ask));
 }
 
 TEST(SerialLink, CarrierIsLostWhenTheOtherEndCloses) {
@@ -190,12 +196,12 @@ TEST(SerialLink, CarrierIsLostWhenTheOtherEndCloses) {
   SerialLink link;
   LinkSettings s = onDevice(pty.path());
   ASSERT_TRUE(link.openLink(s));
-  EXPECT_FALSE(link.carrierLost());
+  EXPECT_FALSE(link.carrierLost(CarrierCheck::Ask));
   pty.closeMaster();
-  EXPECT_TRUE(link.carrierLost());
+  EXPECT_TRUE(link.carrierLost(CarrierCheck::Ask));
   EXPECT_TRUE(finishes([&] { link.sendString(std::string(100000, 'x')); }));
   EXPECT_FALSE(link.dataWaiting());
-  EXPECT_TRUE(link.carrierLost());  // it stays lost
+  EXPECT_TRUE(link.carrierLost(CarrierCheck::Ask));  // it stays lost
 }
 
 // On a terminal used both ways a hang-up wakes a wait on the link's own
@@ -204,10 +210,8 @@ TEST(SerialLink, CarrierIsLostWhenTheOtherEndCloses) {
 TEST(SerialLink, AHangUpWakesAWaitOnItsDescriptor) {
   Pty pty;
   SerialLink link;
-  EXPECT_FALSE(link.hangUpWakesInputWait()) << "closed";
   LinkSettings s = onDevice(pty.path());
   ASSERT_TRUE(link.openLink(s));
-  EXPECT_TRUE(link.hangUpWakesInputWait());
   SystemClock clock;
   std::thread hangUp([&] {
     std::this_thread::sleep_for(50ms);
@@ -218,8 +222,9 @@ TEST(SerialLink, AHangUpWakesAWaitOnItsDescriptor) {
   hangUp.join();
   EXPECT_LT(clock.monotonic() - start, 30) << "slept through the hang-up";
   EXPECT_EQ(ready, 1u);
+  EXPECT_FALSE(link.carrierLost(CarrierCheck::AskUnlessWaitWakes)) << "asked the line before such a wait";
   EXPECT_FALSE(link.dataWaiting());
-  EXPECT_TRUE(link.carrierKnownLost());
+  EXPECT_TRUE(link.carrierLost(CarrierCheck::Known));
 }
 
 // The state the per-character checks read changes only when the link sees
@@ -232,7 +237,7 @@ TEST(SerialLink, KnownCarrierStateFollowsWhatTheLinkSaw) {
   const Case cases[] = {
       {"a send fails", [](SerialLink& l) { l.sendString("x"); }},
       {"a read fails", [](SerialLink& l) { l.dataWaiting(); }},
-      {"the line is asked", [](SerialLink& l) { l.carrierLost(); }},
+      {"the line is asked", [](SerialLink& l) { l.carrierLost(CarrierCheck::Ask); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
@@ -241,18 +246,18 @@ TEST(SerialLink, KnownCarrierStateFollowsWhatTheLinkSaw) {
     LinkSettings s = onDevice(pty.path());
     ASSERT_TRUE(link.openLink(s));
     pty.closeMaster();
-    EXPECT_FALSE(link.carrierKnownLost()) << "the link has not looked yet";
+    EXPECT_FALSE(link.carrierLost(CarrierCheck::Known)) << "the link has not looked yet";
     c.see(link);
-    EXPECT_TRUE(link.carrierKnownLost());
+    EXPECT_TRUE(link.carrierLost(CarrierCheck::Known));
   }
   Pty pty;
   bool hungUp = false;
   SerialLink link([&] { return hungUp; });
   LinkSettings s = onDevice(pty.path());
   ASSERT_TRUE(link.openLink(s));
-  EXPECT_FALSE(link.carrierKnownLost());
+  EXPECT_FALSE(link.carrierLost(CarrierCheck::Known));
   hungUp = true;
-  EXPECT_TRUE(link.carrierKnownLost()) << "a SIGHUP is known at once";
+  EXPECT_TRUE(link.carrierLost(CarrierCheck::Known)) << "a SIGHUP is known at once";
 }
 
 TEST(SerialLink, HeldSendGivesUpWhenTheCarrierGoes) {
@@ -266,7 +271,7 @@ TEST(SerialLink, HeldSendGivesUpWhenTheCarrierGoes) {
   EXPECT_EQ(send.wait_for(300ms), std::future_status::timeout) << "XOFF did not hold the send";
   pty.closeMaster();
   EXPECT_EQ(send.wait_for(10s), std::future_status::ready);
-  EXPECT_TRUE(link.carrierLost());
+  EXPECT_TRUE(link.carrierLost(CarrierCheck::Ask));
 }
 
 TEST(SerialLink, HeldSendGivesUpWhenTheRunIsEnding) {
@@ -289,9 +294,9 @@ TEST(SerialLink, HangUpSignalCountsAsLostCarrier) {
   SerialLink link([&] { return hungUp; });
   LinkSettings s = onDevice(pty.path());
   ASSERT_TRUE(link.openLink(s));
-  EXPECT_FALSE(link.carrierLost());
+  EXPECT_FALSE(link.carrierLost(CarrierCheck::Ask));
   hungUp = true;
-  EXPECT_TRUE(link.carrierLost());
+  EXPECT_TRUE(link.carrierLost(CarrierCheck::Ask));
 }
 
 TEST(SerialLink, AbortModeTwoStopsReadingAfterTheCarrierIsLost) {
@@ -302,7 +307,7 @@ TEST(SerialLink, AbortModeTwoStopsReadingAfterTheCarrierIsLost) {
   pty.type("xyz");
   ASSERT_EQ(receiveOne(link), "x");
   pty.closeMaster();
-  ASSERT_TRUE(link.carrierLost());
+  ASSERT_TRUE(link.carrierLost(CarrierCheck::Ask));
   EXPECT_TRUE(link.dataWaiting()) << "mode 0 still hands out what arrived";
   link.setAbortMode(2);
   EXPECT_FALSE(link.dataWaiting());
@@ -422,9 +427,10 @@ TEST_P(FossilInit, AnswersOnlyForASpeedTheDriverTakes) {
   s.fossil = 1;
   s.irq = 5;
   EXPECT_TRUE(link.openLink(s));
-  EXPECT_EQ(s.irq, GetParam().answer);
-  EXPECT_EQ(link.isOpen(), GetParam().answer == 0x1954);
-  EXPECT_EQ(serial::fossilSpeed(GetParam().speed), GetParam().answer == 0x1954);
+  EXPECT_TRUE(s.terminal);
+  EXPECT_EQ(s.irq, 5) << "the link leaves the answer to the driver's rules";
+  EXPECT_EQ(fossilAnswer(s.terminal, GetParam().speed), GetParam().answer);
+  EXPECT_EQ(fossilAccepts(GetParam().speed), GetParam().answer == 0x1954);
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, FossilInit,
@@ -448,8 +454,9 @@ TEST(SerialLink, DeviceThatCannotBeOpenedOrIsNoTerminal) {
     EXPECT_EQ(s.irq, 4) << "direct driving passes the IRQ back unchanged";
     SerialLink fossil;
     s.fossil = 1;
-    EXPECT_TRUE(fossil.openLink(s));
-    EXPECT_EQ(s.irq, 0);
+    EXPECT_FALSE(fossil.openLink(s));
+    EXPECT_FALSE(s.terminal);
+    EXPECT_EQ(fossilAnswer(s.terminal, s.speed), 0);
     EXPECT_FALSE(fossil.isOpen());
   }
 }
@@ -462,7 +469,7 @@ TEST(SerialLink, PortZeroOpensNothing) {
   EXPECT_FALSE(link.isOpen());
   EXPECT_FALSE(link.dataWaiting());
   EXPECT_EQ(link.readByte(), 0);
-  EXPECT_FALSE(link.carrierLost());
+  EXPECT_FALSE(link.carrierLost(CarrierCheck::Ask));
   EXPECT_EQ(link.inputFd(), -1);
   link.sendString("nowhere");
   link.purgeInput();
@@ -612,7 +619,7 @@ TEST(SerialLink, StdioOverPipesUsesStandardInputAndOutput) {
     ::close(toDoor[1]);
     toDoor[1] = -1;
     receive(link, 1, 200);
-    lostAtEof = link.carrierLost();
+    lostAtEof = link.carrierLost(CarrierCheck::Ask);
   }
   char buf[64];
   ssize_t n = ::read(fromDoor[0], buf, sizeof buf);
@@ -640,7 +647,8 @@ TEST(SerialLink, StdioOnATerminalIsRawWhileOpenAndGivenBackExactly) {
     LinkSettings s = onDevice("STDIO", 1, 2400);
     s.fossil = 1;
     ASSERT_TRUE(link.openLink(s));
-    EXPECT_EQ(s.irq, 0x1954);
+    EXPECT_TRUE(s.terminal);
+    EXPECT_EQ(fossilAnswer(s.terminal, s.speed), kFossilReady);
     open = test::modesOf(pty.slave());
     pty.type("ok\x13");
     got = receive(link, 2);
@@ -799,7 +807,7 @@ TEST(SerialLink, InheritedSocketCarriesBytesAndIsLeftOpenForTheBbs) {
   // The link carries bytes as they are; telnet is a layer above it.
   link.sendString(std::string("x\xffy", 3));
   EXPECT_EQ(pair.readCaller(3), std::string("x\xffy", 3));
-  EXPECT_FALSE(link.carrierLost());
+  EXPECT_FALSE(link.carrierLost(CarrierCheck::Ask));
   link.closeLink();
   EXPECT_GE(::fcntl(pair.door, F_GETFD), 0) << "the BBS's socket stays open";
   EXPECT_EQ(::fcntl(pair.door, F_GETFL), flags);
@@ -820,12 +828,12 @@ TEST(SerialLink, InheritedSocketIsLostWhenTheCallerClosesOrResets) {
     }
     pair.closeCaller();
     receive(link, 1, 300);
-    EXPECT_TRUE(link.carrierLost());
+    EXPECT_TRUE(link.carrierLost(CarrierCheck::Ask));
     // A send to the gone caller ends at once and kills nothing (no SIGPIPE).
     EXPECT_TRUE(finishes([&] {
       for (int i = 0; i < 50; ++i) link.sendString(std::string(10000, 'z'));
     }));
-    EXPECT_TRUE(link.carrierLost());
+    EXPECT_TRUE(link.carrierLost(CarrierCheck::Ask));
   }
 }
 
@@ -840,9 +848,9 @@ TEST(SerialLink, FailedWriteToAnInheritedSocketIsALostCarrier) {
   pair.closeCaller();
   // Without reading first: the sends alone find the caller gone.
   EXPECT_TRUE(finishes([&] {
-    for (int i = 0; i < 50 && !link.carrierLost(); ++i) link.sendString(std::string(1000, 'z'));
+    for (int i = 0; i < 50 && !link.carrierLost(CarrierCheck::Ask); ++i) link.sendString(std::string(1000, 'z'));
   }));
-  EXPECT_TRUE(link.carrierLost());
+  EXPECT_TRUE(link.carrierLost(CarrierCheck::Ask));
 }
 
 TEST(SerialLink, InheritedTerminalIsRawWhileOpenAndGivenBack) {
@@ -869,18 +877,44 @@ TEST(SerialLink, HandleThatIsNoOpenSocketOrTerminalOpensNothing) {
   test::TempDir dir;
   dir.write("file", "x");
   int file = ::open(dir.file("file").c_str(), O_RDWR | O_CLOEXEC);
-  for (int fd : {closed, pipeFds[0], pipeFds[1], file, 100000}) {
+  // Sockets with no caller on them: one that listens, datagrams (connected
+  // or not), and a stream never connected.
+  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  int udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  int datagrams[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, datagrams), 0);
+  int unconnected = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(udp, 0);
+  ASSERT_GE(unconnected, 0);
+  for (int fd : {closed, pipeFds[0], pipeFds[1], file, 100000, listener, udp, datagrams[0], unconnected}) {
     SCOPED_TRACE("handle " + std::to_string(fd));
     SerialLink link;
     LinkSettings s = onHandle(fd);
     EXPECT_FALSE(link.openLink(s));
     EXPECT_FALSE(link.isOpen());
     EXPECT_FALSE(link.dataWaiting());
-    EXPECT_FALSE(link.carrierLost());
+    EXPECT_FALSE(link.carrierLost(CarrierCheck::Ask));
   }
-  ::close(file);
-  ::close(pipeFds[0]);
-  ::close(pipeFds[1]);
+  for (int fd : {file, pipeFds[0], pipeFds[1], listener, udp, datagrams[0], datagrams[1], unconnected})
+    ::close(fd);
+}
+
+TEST(SerialLink, InheritedUnixStreamSocketIsACallersLine) {
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  SerialLink link;
+  LinkSettings s = onHandle(pair[0]);
+  ASSERT_TRUE(link.openLink(s));
+  ASSERT_EQ(::send(pair[1], "ok", 2, 0), 2);
+  EXPECT_EQ(receive(link, 2), "ok");
+  link.closeLink();
+  ::close(pair[0]);
+  ::close(pair[1]);
 }
 
 }  // namespace

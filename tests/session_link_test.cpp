@@ -14,6 +14,7 @@
 #include "platform/serial_link.h"
 #include "support/test_door.h"
 #include "terminal/exits.h"
+#include "terminal/tick.h"
 
 // Node configurations are written with designated initializers that name
 // only the lines a case changes.
@@ -99,52 +100,6 @@ struct Door {
 };
 
 class SessionLink : public ::testing::Test, public Door {};
-
-// ---------------------------------------------------------------------------
-
-struct PositionCase {
-  std::string path;
-  int k;
-  std::string position;
-  int clampedK;
-};
-
-TEST(DropFieldPosition, FindsTheTypeInThePathAndClampsTheField) {
-  const PositionCase cases[] = {
-      {"C:\\BBS\\DOOR.SYS", 1, "10 01 25", 1},
-      {"c:\\bbs\\door.sys", 4, "20 01 02 GR RIP", 4},
-      {"/bbs/node1/DORINFO1.DEF", 2, "04 04 02", 2},
-      {"CALLINFO.BBS", 5, "31 01 08", 5},
-      {"chain.txt", 3, "00 00 0", 3},
-      {"CHAIN.TXT", 2, "21 01 2", 2},
-      // A later match in the order of the table wins.
-      {"C:\\CHAIN\\DOOR.SYS", 1, "02 01 25", 1},
-      {"/doors/DORINFO/CALLINFO.BBS", 1, "07 01 25", 1},
-      {"CALLINFO/DOOR.SYS", 3, "19 01 06", 3},
-      // DOOR32.SYS is tested after the other four.
-      {"/bbs/node1/door32.sys", 1, "06 01 25", 1},
-      {"C:\\CHAIN\\DOOR32.SYS", 3, "09 01 99", 3},
-      {"DOOR32.SYS/DORINFO1.DEF", 5, "03 01 99", 5},
-      {"DORINFO/DOOR.SYS/DOOR32.SYS.BAK", 2, "02 01 99", 2},
-      {"DOOR32SYS", 1, "*", 1},
-      // Field numbers outside 1..5 are clamped, and the clamped one is kept.
-      {"DOOR.SYS", 0, "10 01 25", 1},
-      {"DOOR.SYS", -7, "10 01 25", 1},
-      {"DOOR.SYS", 6, "02 01 07", 5},
-      {"DORINFO1.DEF", 32767, "05 01 07", 5},
-      // Nothing of the four names.
-      {"C:\\BBS\\USERS.BBS", 1, "*", 1},
-      {"DOORSYS", 2, "*", 2},
-      {"DOOR SYS", 2, "*", 2},
-      {"", 9, "*", 5},
-  };
-  for (const PositionCase& c : cases) {
-    SCOPED_TRACE(c.path + " field " + std::to_string(c.k));
-    int k = c.k;
-    EXPECT_EQ(dropFieldPosition(c.path, k), c.position);
-    EXPECT_EQ(k, c.clampedK);
-  }
-}
 
 // ---------------------------------------------------------------------------
 
@@ -357,38 +312,43 @@ TEST(SessionLinkTable, SeventhLineNamesTheDevice) {
   }
 }
 
-TEST(SessionLinkTable, EighthLineUtf8TurnsTheCallersLineToUtf8) {
-  struct CharsetCase {
+TEST(SessionLinkTable, EighthLineHoldsWordsInAnyOrderAndCase) {
+  struct WordsCase {
     std::optional<std::string> device, line8;
-    bool utf8;
+    bool utf8, raw;
   };
-  const CharsetCase cases[] = {
-      {std::nullopt, std::nullopt, false},
-      {"/dev/pts/7", std::nullopt, false},
-      {"STDIO", "UTF-8", true},
-      {"", "utf-8", true},
-      {"/dev/pts/7", "  Utf-8  ", true},
-      {std::nullopt, "UTF-8", true},
-      {"STDIO", "UTF8", false},
-      {"STDIO", "UTF-16", false},
-      {"STDIO", "UTF-8 please", false},
-      {"STDIO", "CP437", false},
-      {"STDIO", "", false},
-      {"STDIO", "	UTF-8", false},  // blanks only, as every trimmed line
+  const WordsCase cases[] = {
+      {std::nullopt, std::nullopt, false, false},
+      {"/dev/pts/7", std::nullopt, false, false},
+      {"STDIO", "UTF-8", true, false},
+      {"", "utf-8", true, false},
+      {"/dev/pts/7", "  Utf-8  ", true, false},
+      {std::nullopt, "UTF-8", true, false},
+      {"STDIO", "", false, false},
+      {"STDIO", "   ", false, false},
+      {"STDIO", "\tUTF-8", true, false},
+      {"", "RAW", false, true},
+      {"", "raw utf-8", true, true},
+      {"", "UTF-8\t Raw", true, true},
+      {"", "RAW RAW", false, true},
   };
-  for (const CharsetCase& c : cases) {
+  for (const WordsCase& c : cases) {
     SCOPED_TRACE("lines 7 and 8: " + test::visible(c.device.value_or("(none)")) + " " +
                  test::visible(c.line8.value_or("(none)")));
     Door d;
-    d.writeDropFile("DOOR.SYS");
-    d.writeConfig({.path = "DOOR.SYS", .device = c.device, .charset = c.line8});
+    d.writeDropFile("DOOR32.SYS", {{2, "5"}});
+    d.writeConfig({.path = "DOOR32.SYS", .device = c.device, .charset = c.line8});
     d.openOk();
     EXPECT_EQ(d.door.link.lastSettings.utf8, c.utf8);
     EXPECT_EQ(d.run.session.serial.utf8, c.utf8);
+    // RAW: the handed-over socket carries no telnet. Standard I/O never does.
+    const bool socket = c.device != "STDIO";
+    EXPECT_EQ(d.door.link.lastSettings.handle, socket ? 5 : -1);
+    EXPECT_EQ(d.door.link.lastSettings.telnet, socket && !c.raw);
     // Everything else is as without line 8: the device, the view, the report.
     Door without;
-    without.writeDropFile("DOOR.SYS");
-    without.writeConfig({.path = "DOOR.SYS", .device = c.device});
+    without.writeDropFile("DOOR32.SYS", {{2, "5"}});
+    without.writeConfig({.path = "DOOR32.SYS", .device = c.device});
     without.openOk();
     EXPECT_EQ(d.door.link.lastSettings.device, without.door.link.lastSettings.device);
     EXPECT_EQ(d.door.console.detached, without.door.console.detached);
@@ -396,13 +356,56 @@ TEST(SessionLinkTable, EighthLineUtf8TurnsTheCallersLineToUtf8) {
   }
 }
 
-TEST_F(SessionLink, StandardIoWithPortZeroStillHasNoModemLink) {
-  writeDropFile("DOOR.SYS", {{1, "COM0:"}});
-  writeConfig({.path = "DOOR.SYS", .device = "STDIO"});
-  openOk();
-  EXPECT_TRUE(door.console.detached);
-  EXPECT_FALSE(run.session.linkInUse);
-  EXPECT_FALSE(door.link.opened);
+TEST(SessionLinkTable, RawWordLeavesTheOtherLinesAsTheyAre) {
+  // Only a handed-over socket speaks telnet: RAW changes nothing else.
+  for (const char* fixture : {"DOOR.SYS", "DORINFO1.DEF"}) {
+    SCOPED_TRACE(fixture);
+    Door d;
+    d.writeDropFile(fixture);
+    d.writeConfig({.path = fixture, .device = "STDIO", .charset = "RAW"});
+    d.openOk();
+    EXPECT_FALSE(d.door.link.lastSettings.telnet);
+    EXPECT_EQ(d.door.link.lastSettings.handle, -1);
+    EXPECT_EQ(d.door.link.lastSettings.device, "STDIO");
+  }
+}
+
+TEST(SessionLinkTable, LineSevenStdioIsTheCallerWhateverTheDropFileSays) {
+  struct StdioCase {
+    std::string label, fixture;
+    std::map<int, std::string> edits;
+    int port;
+  };
+  const StdioCase cases[] = {
+      // As Synchronet writes it for a door on standard I/O.
+      {"DOOR32.SYS comm type 0, handle -1", "DOOR32.SYS", {{1, "0"}, {2, "-1"}}, 1},
+      // As Envy writes it: a socket of its own, the door on a pseudo-terminal.
+      {"DOOR32.SYS comm type 0, a foreign socket", "DOOR32.SYS", {{1, "0"}, {2, "7"}}, 1},
+      {"DOOR32.SYS telnet with a socket", "DOOR32.SYS", {{1, "2"}, {2, "7"}}, 1},
+      {"DOOR32.SYS serial", "DOOR32.SYS", {{1, "1"}, {2, "3"}}, 1},
+      {"DOOR.SYS port 0", "DOOR.SYS", {{1, "COM0:"}}, 1},
+      {"DOOR.SYS port -3", "DOOR.SYS", {{1, "COM-3:"}}, 1},
+      {"DOOR.SYS port 2", "DOOR.SYS", {}, 2},
+      {"CHAIN port 0", "CHAIN.TXT", {{21, "0"}}, 1},
+  };
+  for (const StdioCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    Door d;
+    d.writeDropFile(c.fixture, c.edits);
+    d.writeConfig({.path = c.fixture, .device = "stdio"});
+    d.openOk();
+    const LinkSettings& l = d.door.link.lastSettings;
+    EXPECT_TRUE(d.door.link.opened);
+    EXPECT_TRUE(d.run.session.linkInUse);
+    EXPECT_EQ(d.run.session.port, c.port);
+    EXPECT_EQ(l.port, c.port);
+    EXPECT_EQ(l.device, "stdio");
+    EXPECT_EQ(l.handle, -1);
+    EXPECT_FALSE(l.telnet);
+    EXPECT_TRUE(d.door.console.detached);
+    const std::string reportStart = d.run.session.bbsName + "\r\n" + std::to_string(c.port) + "\r\n";
+    EXPECT_TRUE(d.door.dir.read("MODEM.1").starts_with(reportStart)) << "the report gives the port in use";
+  }
 }
 
 TEST_F(SessionLink, PortZeroGivesARemoteSessionWithoutModemLink) {
@@ -574,7 +577,7 @@ TEST_F(SessionLink, Door32SysSocketTakesNoDriverAndLeavesTheDeviceAlone) {
   // socket: the report shows the IRQ of the node configuration.
   writeDropFile("DOOR32.SYS", {{2, "6"}});
   writeConfig({.path = "DOOR32.SYS", .irq = "4", .fossil = "1", .device = "/dev/ttyUSB0"});
-  door.link.fossilAnswer = 0;
+  door.link.terminal = false;
   openOk();
   EXPECT_EQ(door.link.lastSettings.handle, 6);
   EXPECT_TRUE(door.link.lastSettings.telnet);
@@ -713,6 +716,38 @@ TEST(SessionLinkTable, EachFailureShowsItsMessageAndSendsNothing) {
          t.writeConfig({.path = "DOOR32.SYS"});
        },
        "ErrPars DOOR32.SYS."},
+      {"an unknown word on line 8",
+       [](Door& t) {
+         t.writeDropFile("DOOR32.SYS", {{2, "5"}});
+         t.writeConfig({.path = "DOOR32.SYS", .charset = "RAW Fast"});
+       },
+       "Unknown word \"Fast\" on line 8 of QUBIX.1"},
+      {"UTF8 without its dash, the caller on standard I/O",
+       [](Door& t) {
+         t.writeDropFile("DOOR.SYS");
+         t.writeConfig({.path = "DOOR.SYS", .device = "STDIO", .charset = "UTF8"});
+       },
+       "Unknown word \"UTF8\" on line 8 of QUBIX.1", View::Detached},
+      {"a word after UTF-8",
+       [](Door& t) {
+         t.writeDropFile("DOOR.SYS");
+         t.writeConfig({.path = "DOOR.SYS", .charset = "UTF-8 please"});
+       },
+       "Unknown word \"please\" on line 8 of QUBIX.1"},
+      {"a local login with no terminal for the local screen",
+       [](Door& t) {
+         t.writeDropFile("DOOR32.SYS", {{1, "0"}});
+         t.writeConfig({.path = "DOOR32.SYS"});
+         t.door.console.viewTerminal = false;
+       },
+       "No line to the caller in DOOR32.SYS; line 7 of QUBIX.1 is not STDIO"},
+      {"port 0 with no terminal for the local screen",
+       [](Door& t) {
+         t.writeDropFile("DOOR.SYS", {{1, "COM0:"}});
+         t.writeConfig({.path = "DOOR.SYS", .device = "/dev/ttyUSB0"});
+         t.door.console.viewTerminal = false;
+       },
+       "No line to the caller in DOOR.SYS; line 7 of QUBIX.1 is not STDIO"},
       {"a comm handle that is no open socket or terminal",
        [](Door& t) {
          t.writeDropFile("DOOR32.SYS", {{2, "9"}});
@@ -776,7 +811,7 @@ TEST(SessionLinkTable, FossilThatDoesNotAnswerEndsTheRun) {
     Door d;
     d.writeDropFile("DOOR.SYS");
     d.writeConfig({.path = "DOOR.SYS", .fossil = fossil});
-    d.door.link.fossilAnswer = 0;
+    d.door.link.terminal = false;
     RunEnd end = d.open();
     EXPECT_EQ(end.status, 1);
     EXPECT_EQ(end.message, " SYSOP: Fossil was not initialized correctly.");

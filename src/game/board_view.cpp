@@ -1,12 +1,10 @@
 #include "game/board_view.h"
 
 #include <array>
-#include <limits>
 
+#include "core/room_data.h"
 #include "core/rules.h"
-#include "game/play.h"
-#include "game/room_file.h"
-#include "records/high_scores.h"
+#include "core/text.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
 #include "terminal/screen_library.h"
@@ -67,6 +65,8 @@ Glyph cellGlyph(const GameState& game, int cell) {
   return {' ', ' ', 1};
 }
 
+}  // namespace
+
 void drawBoard(Run& run) {
   const GameState& game = run.game;
   setColour(run, 15, 0);
@@ -111,7 +111,19 @@ void showLost(Run& run) {
   waitKey(run);
 }
 
-}  // namespace
+void drawScoreFields(Run& run) {
+  setColour(run, 1, 7);
+  moveCursor(run, 12, 21);
+  sendText(run, scoreField(run.player.score));
+  moveCursor(run, 28, 21);
+  sendText(run, levelRoomField(run.game.level, run.game.room));
+}
+
+void showSolved(Run& run) {
+  showScreen(run, kScreenLibrary, "QX7.ANS");
+  flushInput(run);
+  waitKey(run);
+}
 
 std::string scoreField(std::int32_t score) {
   std::string digits = std::to_string(score);
@@ -129,37 +141,6 @@ void drawPlayScreen(Run& run) {
   showScreen(run, kScreenLibrary, "QX2.ANS");
   moveCursor(run, 6, 16);
   sendText(run, run.game.zoneSetTitle);
-  evaluateBoard(run);
-}
-
-void evaluateBoard(Run& run) {
-  GameState& game = run.game;
-  game.gameResult = kNothing;
-  // The board does not change in play, so building the table before the
-  // drawing walk gives the same table as building it during the walk.
-  buildTouchTable(game);
-  drawBoard(run);
-
-  setColour(run, 1, 7);
-  moveCursor(run, 12, 21);
-  sendText(run, scoreField(run.player.score));
-  moveCursor(run, 28, 21);
-  sendText(run, levelRoomField(game.level, game.room));
-
-  switch (judgeBoard(game)) {
-    case Judgement::Solved:
-      showScreen(run, kScreenLibrary, "QX7.ANS");
-      flushInput(run);
-      waitKey(run);
-      game.gameResult = kRoomSolved;
-      break;
-    case Judgement::Lost:
-      showLost(run);
-      game.gameResult = kGameOver;
-      break;
-    case Judgement::Playing:
-      break;
-  }
 }
 
 void drawBevelFrame(Run& run, int left, int top, int right, int bottom) {
@@ -183,25 +164,6 @@ void drawBevelFrame(Run& run, int left, int top, int right, int bottom) {
   setColour(run, 8, 0);
   moveCursor(run, left, bottom);
   sendText(run, line(" ", width - 2, kUpperHalf, " "));
-}
-
-void applyShift(Run& run, const std::string& key) {
-  if (key.size() != 1) return;
-  int points = shiftZone(run.game, static_cast<unsigned char>(key[0]));
-  if (points < 0) return;
-  // The score stops at the largest 32-bit value rather than wrapping round.
-  std::int32_t& score = run.player.score;
-  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-  score = score > kMax - points ? kMax : score + points;
-  // A solved room is saved before the solved screen waits for its key: a
-  // caller who hangs up, idles or runs out of time there keeps the room.
-  if (judgeBoard(run.game) == Judgement::Solved) saveSolvedRoom(run);
-  evaluateBoard(run);
-  // The loss that ends the room offers the score. A pass made only to draw
-  // the board (a room lost from its file's phases, redrawn again and again)
-  // leaves play going on and offers nothing: the game's score is offered
-  // once, when the game ends.
-  if (run.game.gameResult == kGameOver) recordScore(run);
 }
 
 }  // namespace qubix

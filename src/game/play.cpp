@@ -5,7 +5,8 @@
 
 #include "core/rules.h"
 #include "core/text.h"
-#include "game/board_view.h"
+#include "game/outcome.h"
+#include "game/progress.h"
 #include "game/room_file.h"
 #include "records/high_scores.h"
 #include "records/player_file.h"
@@ -14,19 +15,13 @@
 #include "terminal/output.h"
 #include "terminal/screen_library.h"
 #include "terminal/status_line.h"
+#include "terminal/tick.h"
 
 namespace qubix {
 namespace {
 
 constexpr std::int32_t kCompletionBonus = 500;
 const std::string kEscape = "\x1b";
-
-bool roomSolved(const Run& run, int level, int room) {
-  if (level < 1 || level > kLevels) return false;
-  const std::string& progress = run.player.progress[static_cast<size_t>(level - 1)];
-  return room >= 1 && static_cast<size_t>(room) <= progress.size() &&
-         numericValue<int>(std::string_view(progress).substr(static_cast<size_t>(room) - 1, 1)) != 0;
-}
 
 void addPoints(Run& run, std::int32_t points) {
   std::int32_t& score = run.player.score;
@@ -51,17 +46,6 @@ int roomColumn(int room) { return 25 + 11 * ((room - 1) % 3); }
 int roomTopRow(int room) { return 11 + 4 * ((room - 1) / 3); }
 
 }  // namespace
-
-void saveSolvedRoom(Run& run) {
-  const GameState& game = run.game;
-  // Outside a game (no progress record found yet) there is nothing to save.
-  if (run.player.progressRecord < 1) return;
-  if (game.level < 1 || game.level > kLevels || game.room < 1 || game.room > kRoomsPerLevel) return;
-  std::string& progress = run.player.progress[static_cast<size_t>(run.game.level - 1)];
-  if (progress.size() < kProgressLength) progress.resize(kProgressLength, ' ');
-  progress[static_cast<size_t>(run.game.room - 1)] = '1';
-  writeProgress(run, run.player.progressRecord, run.player.alias, run.player.progress);
-}
 
 void findLevel(Run& run) {
   GameState& game = run.game;
@@ -125,7 +109,7 @@ void playRoom(Run& run) {
       recordScore(run);
       hangUp(run);
     } else if (key == "3") {
-      drawPlayScreen(run);
+      redrawRoom(run);
     } else if (key == "2") {
       run.player.score = game.roomStartScore;
       game.gameResult = kRestartRoom;
@@ -137,7 +121,7 @@ void playRoom(Run& run) {
       return;
     } else if (key == "1") {
       showScreen(run, kScreenLibrary, "I1.ANS");
-      drawPlayScreen(run);
+      redrawRoom(run);
     } else {
       // Only the pass that follows a shift ends the room: the outcome of an
       // earlier pass (the first drawing, a redraw) must not be taken for it
@@ -172,7 +156,7 @@ void playGame(Run& run) {
 
     game.roomNumber = kRoomsPerLevel * (game.level - 1) + game.room;
     loadRoom(run, game.roomNumber);
-    drawPlayScreen(run);
+    redrawRoom(run);
     playRoom(run);
 
     // The score was offered, or the solved room saved, by the shift that

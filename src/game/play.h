@@ -14,9 +14,6 @@ void chooseRoom(Run& run);
 // Reads the caller's keys in a room until it is solved (2), lost or given up
 // (1), or restarted (3). Escape offers the score and ends the run.
 void playRoom(Run& run);
-// Marks the room in play solved in the current level's progress string and
-// writes the caller's progress record.
-void saveSolvedRoom(Run& run);
 // A game of the main loop: levels and rooms until the game ends.
 // Returns with the score offered to the high-score table.
 void playGame(Run& run);

@@ -29,6 +29,9 @@ class Console {
   // Standard output is known not to be the caller's line: a view held back
   // until then may start.
   virtual void attach() = 0;
+  // A sysop could see the view: standard output is a terminal and the view
+  // was not taken away for the caller's line.
+  virtual bool hasView() const = 0;
 };
 
 }  // namespace qubix

@@ -2,7 +2,6 @@
 // The caller's connection: the modem link operations over a terminal device
 // or the door's standard input and output.
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -10,32 +9,50 @@
 
 namespace qubix {
 
-// The speeds a FOSSIL driver accepts, lowest first (0, keep the port's own,
-// as well).
-inline constexpr std::array<std::int32_t, 7> kFossilSpeeds{300, 1200, 2400, 4800, 9600, 19200, 38400};
-
 struct LinkSettings {
   int port = 0;           // below 1: no modem link, nothing opened
-  int irq = 0;            // in: IRQ; out: FOSSIL answer (0x1954 = success)
+  int irq = 0;            // the IRQ, or the FOSSIL driver's answer
   int dataBits = 8;
   int parity = 0;         // 0 none, 1 odd, 2 even
   int stopBits = 1;
   std::int32_t speed = 0; // 0: keep the device's speed and format
   bool utf8 = false;      // the caller's terminal speaks UTF-8, not code page 437
   int flowControl = 0;    // 0 none, 1 XON/XOFF, 2 RTS/CTS, 3 both
+  bool xonXoff = false;   // the flow control the code means on this line
+  bool rtsCts = false;
   int fossil = 0;
   std::string device;     // path, "STDIO", or "" for /dev/ttyS<port-1>
   // A descriptor inherited from the BBS that is the caller's line (a socket
   // or a terminal), in place of the device; -1 for none.
   int handle = -1;
   bool telnet = false;    // the line speaks telnet
+  bool terminal = false;  // out: the line came up as a terminal set to raw
+};
+
+// A path that names a descriptor the door inherited.
+inline std::string descriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// How a carrier question is answered.
+enum class CarrierCheck {
+  // What the link already knows, without asking the line: a read or write
+  // that failed, a hang-up signal, the last answer the line gave. The check
+  // made for every character.
+  Known,
+  // The line is asked (hang-up or error on the descriptors, the
+  // carrier-detect line, a hang-up signal) and the link keeps what it finds.
+  // Made once per wait, not per character.
+  Ask,
+  // Made before a wait that watches inputFd(): the line is asked unless its
+  // hang-up wakes that wait by itself (its descriptor reports it) and nothing
+  // else tells of a lost carrier; then what the link already knows.
+  AskUnlessWaitWakes,
 };
 
 class Link {
  public:
   virtual ~Link() = default;
-  // Opens the link; fills settings.irq with the driver's answer for FOSSIL.
-  // Returns false when the device cannot be opened (direct driving).
+  // Opens the link; says in settings.terminal whether the line is a
+  // terminal it set to raw. Returns false when the line cannot be opened.
   virtual bool openLink(LinkSettings& settings) = 0;
   virtual void closeLink() = 0;
   virtual void purgeInput() = 0;
@@ -46,19 +63,8 @@ class Link {
   virtual bool inputBuffered() const { return false; }
   // One send: the bytes go to the line in as few writes as it takes.
   virtual void sendString(const std::string& bytes) = 0;
-  // Asks the line whether the carrier is lost (hang-up or error on the
-  // descriptors, the carrier-detect line, a hang-up signal) and keeps what it
-  // finds. Made once per wait, not per character.
-  virtual bool carrierLost() = 0;
-  // What the link already knows of the carrier, without asking the line: a
-  // read or write that failed, a hang-up signal, the last carrierLost(). The
-  // checks made for every character read this. A link that keeps no state of
-  // its own asks the line.
-  virtual bool carrierKnownLost() { return carrierLost(); }
-  // A hang-up of the line wakes a wait on inputFd() (its descriptor reports
-  // it) and nothing else tells of a lost carrier: a wait that watches the
-  // line needs no question to it first.
-  virtual bool hangUpWakesInputWait() const { return false; }
+  // Whether the carrier is lost, found as the check allows (see CarrierCheck).
+  virtual bool carrierLost(CarrierCheck check) = 0;
   virtual void setAbortMode(int mode) = 0;
   // Descriptor to sleep on for input; -1 when closed.
   virtual int inputFd() const = 0;
@@ -79,9 +85,7 @@ class LinkOver : public Link {
   std::uint8_t readByte() override { return line_.readByte(); }
   bool inputBuffered() const override { return line_.inputBuffered(); }
   void sendString(const std::string& bytes) override { line_.sendString(bytes); }
-  bool carrierLost() override { return line_.carrierLost(); }
-  QUBIX_HOT bool carrierKnownLost() override { return line_.carrierKnownLost(); }
-  QUBIX_HOT bool hangUpWakesInputWait() const override { return line_.hangUpWakesInputWait(); }
+  QUBIX_HOT bool carrierLost(CarrierCheck check) override { return line_.carrierLost(check); }
   void setAbortMode(int mode) override { line_.setAbortMode(mode); }
   QUBIX_HOT int inputFd() const override { return line_.inputFd(); }
   bool onStandardIo(const std::string& device) const override { return line_.onStandardIo(device); }

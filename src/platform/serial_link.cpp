@@ -42,14 +42,6 @@ speed_t speedCode(std::int32_t bits) {
 
 }  // namespace
 
-std::string trimmedDevice(const std::string& text) {
-  constexpr const char* kSpace = " \t\r\n\v\f";
-  size_t first = text.find_first_not_of(kSpace);
-  if (first == std::string::npos) return "";
-  size_t last = text.find_last_not_of(kSpace);
-  return text.substr(first, last - first + 1);
-}
-
 bool isTerminalOf(const std::string& path, int fd) {
   if (path.empty() || path.find('\0') != std::string::npos || ::isatty(fd) != 1) return false;
   struct stat named {}, actual {};
@@ -59,7 +51,7 @@ bool isTerminalOf(const std::string& path, int fd) {
   return ::fstat(fd, &actual) == 0 && S_ISCHR(actual.st_mode) && actual.st_rdev == named.st_rdev;
 }
 
-std::string handlePath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+std::string handlePath(int fd) { return descriptorPath(fd); }
 
 std::string devicePath(const LinkSettings& settings) {
   std::string device = trimmedDevice(settings.device);
@@ -69,22 +61,6 @@ std::string devicePath(const LinkSettings& settings) {
 
 bool isStdio(const std::string& device) {
   return upperCase(trimmedDevice(device)) == "STDIO";
-}
-
-bool fossilSpeed(std::int32_t speed) {
-  return speed == 0 || std::find(kFossilSpeeds.begin(), kFossilSpeeds.end(), speed) != kFossilSpeeds.end();
-}
-
-Flow flowFor(int code, int fossil) {
-  Flow flow;
-  if (fossil == 1) {
-    flow.xonXoff = code == 1 || code == 3;
-    flow.rtsCts = code == 2 || code == 3;
-  } else if (code != 0) {
-    flow.xonXoff = code != 2;
-    flow.rtsCts = code != 1;
-  }
-  return flow;
 }
 
 termios linkModes(const termios& found, const LinkSettings& settings, bool setFormat) {
@@ -110,15 +86,14 @@ termios linkModes(const termios& found, const LinkSettings& settings, bool setFo
       ::cfsetospeed(&t, code);
     }
   }
-  Flow flow = flowFor(settings.flowControl, settings.fossil);
-  if (flow.xonXoff) {
+  if (settings.xonXoff) {
     // The line itself obeys the caller's XON and XOFF and keeps them out of
     // the input, and holds the caller back when its input buffer fills.
     t.c_iflag |= IXON | IXOFF;
     t.c_cc[VSTART] = 17;
     t.c_cc[VSTOP] = 19;
   }
-  if (flow.rtsCts) t.c_cflag |= CRTSCTS;
+  if (settings.rtsCts) t.c_cflag |= CRTSCTS;
   // A read returns what is there: no data is EAGAIN on the non-blocking
   // descriptor, so a read of 0 bytes means the line has hung up.
   t.c_cc[VMIN] = 1;
@@ -141,6 +116,20 @@ bool isSocket(int fd) {
   return ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
+// A socket that carries a caller: a stream connected to its other end. A
+// listening socket, a datagram socket or one never connected has no caller.
+bool isConnectedStream(int fd) {
+  int type = 0, listening = 0;
+  socklen_t size = sizeof type;
+  if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_STREAM) return false;
+  size = sizeof listening;
+  if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || listening != 0)
+    return false;
+  sockaddr_storage peer{};
+  size = sizeof peer;
+  return ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) == 0;
+}
+
 }  // namespace
 
 SerialLink::SerialLink(std::function<bool()> hungUp, std::function<bool()> ending)
@@ -154,23 +143,19 @@ bool SerialLink::openLink(LinkSettings& settings) {
   abortMode_ = 0;
   input_.clear();
   inputHead_ = 0;
+  settings.terminal = false;
   // No modem link below port 1: nothing is opened and every other operation
   // does nothing.
   if (settings.port <= 0) return true;
-  // An inherited line has no driver to initialise.
-  if (settings.handle >= 0) return openHandle(settings);
-  bool opened = onStandardIo(settings.device) ? openStdio(settings) : openDevice(settings);
-  if (settings.fossil != 1) return opened;
-  // The driver's answer to its initialisation: the run ends on anything but
-  // 1954h, so a link that did not come up is not kept.
-  bool good = opened && modesFd_ >= 0;
-  settings.irq = good ? 0x1954 : 0;
-  if (!good) closeLink();
-  return true;
+  bool opened = settings.handle >= 0                 ? openHandle(settings)
+                : onStandardIo(settings.device) ? openStdio(settings)
+                                                     : openDevice(settings);
+  settings.terminal = opened && modesFd_ >= 0;
+  return opened;
 }
 
 bool SerialLink::onStandardIo(const std::string& device) const {
-  std::string path = serial::trimmedDevice(device);
+  std::string path = trimmedDevice(device);
   return serial::isStdio(path) || serial::isTerminalOf(path, 0) || serial::isTerminalOf(path, 1);
 }
 
@@ -179,10 +164,7 @@ bool SerialLink::openDevice(LinkSettings& settings) {
   int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   termios found{};
-  // A FOSSIL driver refuses a speed outside its list and does not touch the
-  // port then.
-  if (::tcgetattr(fd, &found) != 0 ||
-      (settings.fossil == 1 && !serial::fossilSpeed(settings.speed))) {
+  if (::tcgetattr(fd, &found) != 0) {
     ::close(fd);
     return false;
   }
@@ -249,7 +231,7 @@ bool SerialLink::openStdio(const LinkSettings& settings) {
 
 bool SerialLink::openHandle(const LinkSettings& settings) {
   int fd = settings.handle;
-  if (!isSocket(fd) && ::isatty(fd) != 1) return false;
+  if (isSocket(fd) ? !isConnectedStream(fd) : ::isatty(fd) != 1) return false;
   path_ = serial::handlePath(fd);
   // The BBS's, as standard I/O is: given back as found, never closed.
   stdio_ = true;
@@ -267,7 +249,7 @@ bool SerialLink::openHandle(const LinkSettings& settings) {
 
 void SerialLink::drainOutput() {
   if (modesFd_ < 0 || stdio_) return;
-  if (carrierLost()) {
+  if (askCarrier()) {
     // Nobody is there to read it, and the close would wait for it.
     ::tcflush(modesFd_, TCOFLUSH);
     return;
@@ -277,7 +259,7 @@ void SerialLink::drainOutput() {
   double giveUp = monotonicNow() + 2.0;
   int queued = 0;
   while (::ioctl(modesFd_, TIOCOUTQ, &queued) == 0 && queued > 0 && monotonicNow() < giveUp &&
-         !carrierLost())
+         !askCarrier())
     ::poll(nullptr, 0, 10);
   // Only what is still stuck is dropped: on a pseudo-terminal a flush would
   // also throw away what the other side has not read yet.
@@ -369,7 +351,13 @@ QUBIX_HOT bool SerialLink::carrierKnownLost() {
   return lost_;
 }
 
-bool SerialLink::carrierLost() {
+QUBIX_HOT bool SerialLink::carrierLost(CarrierCheck check) {
+  if (check == CarrierCheck::Known || (check == CarrierCheck::AskUnlessWaitWakes && hangUpWakesInputWait()))
+    return carrierKnownLost();
+  return askCarrier();
+}
+
+bool SerialLink::askCarrier() {
   if (carrierKnownLost() || in_.fd < 0) return lost_;
   pollfd fds[2] = {{in_.fd, 0, 0}, {out_.fd, 0, 0}};
   int count = out_.fd == in_.fd ? 1 : 2;
@@ -384,7 +372,7 @@ bool SerialLink::carrierLost() {
 }
 
 bool SerialLink::waitForRoom() {
-  if (carrierLost() || (ending_ && ending_())) return false;
+  if (askCarrier() || (ending_ && ending_())) return false;
   pollfd fds[2] = {{out_.fd, POLLOUT, 0}, {in_.fd, POLLIN, 0}};
   // While the caller's side cannot take more, what the caller sends is taken
   // in, so none of it is lost; not when the buffer is full, or the wait would
@@ -403,7 +391,7 @@ bool SerialLink::waitForRoom() {
       if (fds[i].revents & (POLLHUP | POLLERR | POLLNVAL)) lost_ = true;
     }
   }
-  return !carrierLost();
+  return !askCarrier();
 }
 
 void SerialLink::sendString(const std::string& bytes) {

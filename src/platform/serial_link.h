@@ -34,14 +34,11 @@ class SerialLink : public Link {
   bool inputBuffered() const override { return buffered() > 0; }
   std::uint8_t readByte() override;
   void sendString(const std::string& bytes) override;
-  // Polls the descriptors for a hang-up and reads the carrier-detect line.
-  bool carrierLost() override;
-  // A failed read or write, a SIGHUP, or what carrierLost() last found.
-  bool carrierKnownLost() override;
-  // One descriptor both ways and no carrier-detect line to read.
-  QUBIX_HOT bool hangUpWakesInputWait() const override {
-    return inFd_ >= 0 && in_.fd == out_.fd && !modemLines_;
-  }
+  // Asking polls the descriptors for a hang-up and reads the carrier-detect
+  // line; what is known is a failed read or write, a SIGHUP, or what the
+  // last question found. A hang-up wakes a wait on the one descriptor used
+  // both ways when there is no carrier-detect line to read.
+  QUBIX_HOT bool carrierLost(CarrierCheck check) override;
   void setAbortMode(int mode) override { abortMode_ = mode; }
   QUBIX_HOT int inputFd() const override { return inFd_; }
   bool onStandardIo(const std::string& device) const override;
@@ -62,6 +59,9 @@ class SerialLink : public Link {
   static constexpr std::size_t kInputLimit = 64 * 1024;
 
  private:
+  bool askCarrier();
+  QUBIX_HOT bool carrierKnownLost();
+  QUBIX_HOT bool hangUpWakesInputWait() const { return inFd_ >= 0 && in_.fd == out_.fd && !modemLines_; }
   double holdLimit_ = 120.0;
   struct End {
     int fd = -1;
@@ -105,19 +105,9 @@ bool isStdio(const std::string& device);
 bool isTerminalOf(const std::string& path, int fd);
 // A path that names the inherited descriptor fd.
 std::string handlePath(int fd);
-// Blanks, tabs and line ends around a device name dropped.
-std::string trimmedDevice(const std::string& text);
-// A speed that a FOSSIL driver accepts (0 keeps the port's speed).
-bool fossilSpeed(std::int32_t speed);
-struct Flow {
-  bool xonXoff = false;
-  bool rtsCts = false;
-};
-// The flow control of a flow-control code: the FOSSIL driver knows 1, 2 and
-// 3; the direct driver takes any other non-zero code as both.
-Flow flowFor(int code, int fossil);
 // The terminal modes of an open link, made from the modes the device had.
-// setFormat: speed, data bits, parity and stop bits from the settings.
+// setFormat: speed, data bits, parity and stop bits from the settings; the
+// flow control is the settings' xonXoff and rtsCts.
 termios linkModes(const termios& found, const LinkSettings& settings, bool setFormat);
 
 }  // namespace serial

@@ -37,6 +37,7 @@ class TerminalConsole : public Console {
   void restore() override;
   void detach() override;
   void attach() override { held_ = false; }
+  bool hasView() const override { return outTty_ && !detached_ && !finished_; }
 
   bool viewActive() const { return screen_ != nullptr; }
 

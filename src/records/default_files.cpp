@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "records/record_file.h"
-#include "terminal/exits.h"
+#include "terminal/tick.h"
 
 namespace qubix {
 namespace {
@@ -40,7 +40,7 @@ constexpr std::array<DefaultScore, 5> kDefaultScores{{
 void ensureFile(Run& run, const std::string& name, const std::function<std::string()>& content) {
   FileOperation operation(run);
   auto lock = run.io.files.lock(name);
-  if (fileExists(run, name)) return;
+  if (run.io.files.exists(name)) return;
   if (run.io.files.readFile(name)) return;  // written by another node meanwhile
   run.io.files.writeFile(name, content());
 }

@@ -6,12 +6,12 @@
 #include <utility>
 
 #include "records/record_file.h"
-#include "terminal/exits.h"
 #include "terminal/keys.h"
-#include "terminal/multitasker.h"
 #include "terminal/output.h"
 #include "terminal/screen_library.h"
 #include "terminal/status_line.h"
+#include "terminal/tick.h"
+#include "terminal/waits.h"
 
 namespace qubix {
 namespace {

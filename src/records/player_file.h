@@ -10,7 +10,7 @@
 
 #include "core/run.h"
 #include "platform/files.h"
-#include "terminal/exits.h"
+#include "terminal/tick.h"
 
 namespace qubix {
 

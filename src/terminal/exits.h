@@ -1,5 +1,5 @@
 #pragma once
-// Every way a run ends, the once-a-second tick and the file-existence test.
+// Every way a run ends.
 // Ends unwind to main as a RunEnd carrying the exit status.
 
 #include <functional>
@@ -36,10 +36,6 @@ std::ostream& operator<<(std::ostream& out, EndReason reason);
 // The check made before every character and every send.
 bool carrierGone(Run& run);
 
-// Sets the session end time from the time limit.
-void computeEndTime(Run& run);
-// The once-a-second tick; run by the safe points, never called directly.
-void timeTick(Run& run);
 // The hang-up exit: exit status 0.
 [[noreturn]] void hangUp(Run& run);
 // The error path: shows the error context locally, exit status 1. cause is
@@ -50,14 +46,6 @@ void timeTick(Run& run);
 [[noreturn]] void failWith(Run& run, const std::string& message);
 // The end of run of a step that must stop the door outside the other exits.
 [[noreturn]] void endOfRun(Run& run, int status);
-// 1 when the file can be opened for reading, else 0; never fails.
-int fileExists(Run& run, const std::string& name);
-
-// A safe point: acts on signals and runs a due tick when ticks are running.
-void safePoint(Run& run);
-// Installs the tick held, releases it, or turns it off.
-void installTick(Run& run);
-void releaseTicks(Run& run);
 
 // Runs a piece of the door the way main does: a FileError takes the error
 // path, a lock wait ended by a signal the hang-up exit. Returns how the run
@@ -70,21 +58,5 @@ RunEnd runGuarded(Run& run, const std::function<void()>& body);
 // then hands the end's message to writeError. Returns the exit status.
 int runToEnd(Run& run, const std::function<void()>& body,
              const std::function<void(const std::string&)>& writeError);
-
-// While alive, a due tick waits for the next safe point after it: no tick may
-// end the run in the middle of changing a file.
-class FileOperation {
- public:
-  explicit FileOperation(Run& run) : run_(run), outer_(run.session.inFileOperation) {
-    run_.session.inFileOperation = true;
-  }
-  ~FileOperation() { run_.session.inFileOperation = outer_; }
-  FileOperation(const FileOperation&) = delete;
-  FileOperation& operator=(const FileOperation&) = delete;
-
- private:
-  Run& run_;
-  bool outer_;
-};
 
 }  // namespace qubix

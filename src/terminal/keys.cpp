@@ -7,8 +7,8 @@
 #include "terminal/escape_sequence.h"
 #include "terminal/exits.h"
 #include "terminal/idle_window.h"
-#include "terminal/multitasker.h"
 #include "terminal/output.h"
+#include "terminal/waits.h"
 
 namespace qubix {
 namespace {

@@ -7,8 +7,8 @@
 #include "terminal/idle_window.h"
 #include "terminal/keys.h"
 #include "terminal/local_ansi.h"
-#include "terminal/multitasker.h"
 #include "terminal/output.h"
+#include "terminal/waits.h"
 
 namespace qubix {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "core/ansi_interpreter.h"
 #include "terminal/exits.h"
-#include "terminal/multitasker.h"
 #include "terminal/output.h"
+#include "terminal/waits.h"
 
 namespace qubix {
 namespace {

@@ -3,7 +3,7 @@
 #include "platform/hot.h"
 #include "terminal/exits.h"
 #include "terminal/local_ansi.h"
-#include "terminal/multitasker.h"
+#include "terminal/waits.h"
 
 namespace qubix {
 

@@ -6,6 +6,7 @@
 #include "terminal/keys.h"
 #include "terminal/output.h"
 #include "terminal/status_line.h"
+#include "terminal/tick.h"
 
 namespace qubix {
 namespace {

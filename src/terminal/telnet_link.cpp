@@ -54,7 +54,7 @@ void TelnetLink::purgeInput() {
 
 QUBIX_HOT bool TelnetLink::dataWaiting() {
   if (!telnet_) return line_.dataWaiting();
-  if (abortMode_ == 2 && line_.carrierKnownLost()) return false;
+  if (abortMode_ == 2 && line_.carrierLost(CarrierCheck::Known)) return false;
   fill(kFilterLimit);
   return dataHead_ < data_.size();
 }

@@ -6,7 +6,8 @@
 #include "core/text.h"
 #include "terminal/exits.h"
 #include "terminal/local_ansi.h"
-#include "terminal/multitasker.h"
+#include "terminal/tick.h"
+#include "terminal/waits.h"
 
 namespace qubix {
 namespace {
@@ -60,8 +61,11 @@ void parseCommandLine(Run& run, const std::string& tail) {
     endRun(run, EndReason::StartUpFailure, "Must us a node num");
   }
 
-  // The node: the two characters after the first N ("LOC" alone reads "LO").
-  s.node = numericValue<std::int16_t>(std::string_view(line).substr(static_cast<size_t>(n), 2));
+  // The node: every digit after the first N, with the blanks and sign before
+  // them ("N123" is node 123; "LOC" alone reads "" and is node 0). Two
+  // characters only would make N123 node 12, another node's caller.
+  std::string_view afterN = std::string_view(line).substr(static_cast<size_t>(n));
+  s.node = numericValue<std::int16_t>(afterN.substr(0, afterN.find_first_not_of(" +-0123456789")));
 
   // SLICE: idle waits give time slices back, to a multitasker looked for
   // here. The tick is installed, held until start-up releases it.

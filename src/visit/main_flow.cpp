@@ -11,6 +11,7 @@
 #include "records/player_file.h"
 #include "records/record_file.h"
 #include "terminal/exits.h"
+#include "terminal/tick.h"
 #include "visit/command_line.h"
 #include "visit/maintenance.h"
 #include "visit/menu.h"

@@ -5,10 +5,10 @@
 
 #include "records/player_file.h"
 #include "records/record_file.h"
-#include "terminal/exits.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
 #include "terminal/status_line.h"
+#include "terminal/tick.h"
 
 namespace qubix {
 namespace {

@@ -10,6 +10,7 @@
 #include "terminal/output.h"
 #include "terminal/screen_library.h"
 #include "terminal/status_line.h"
+#include "terminal/tick.h"
 #include "visit/scores.h"
 #include "visit/wall.h"
 

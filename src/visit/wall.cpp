@@ -13,6 +13,7 @@
 #include "terminal/output.h"
 #include "terminal/screen_library.h"
 #include "terminal/status_line.h"
+#include "terminal/tick.h"
 
 namespace qubix {
 namespace {

@@ -75,15 +75,40 @@ class TelnetCaller(harness.Terminal):
         super().feed(bytes(shown))
 
 
+class RawCaller(harness.Terminal):
+    """A caller on a socket on which the BBS has decoded telnet itself: every
+    byte is data, kept as it came."""
+
+    def __init__(self, fd):
+        super().__init__(fd, "cp437")
+        self.wire = bytearray()
+
+    def feed(self, data):
+        self.wire += data
+        super().feed(data)
+
+
+def folder_listing(folder):
+    """Every file under the folder but the door's standard error."""
+    found = set()
+    for root, _, files in os.walk(folder):
+        for name in files:
+            if not name.startswith("stderr-"):
+                found.add(os.path.relpath(os.path.join(root, name), folder))
+    return found
+
+
 class Door32(harness.Door):
     """One run of the door with DOOR32.SYS. With a socket, the caller is
     the far end of a TCP connection over loopback and the door inherits its
     end as the descriptor named on line 2; the sysop's view is on a
     pseudo-terminal. With stdio, the caller's pseudo-terminal is the door's
-    standard I/O and line 7 of QUBIX.<node> reads STDIO."""
+    standard I/O and line 7 of QUBIX.<node> reads STDIO. line8 is line 8 of
+    QUBIX.<node> (with RAW the caller speaks no telnet); handover is a socket
+    the door inherits in place of the caller's end."""
 
     def __init__(self, folder=None, node=1, socket_line=True, drop=None, handle=None,
-                 screen_255=False):
+                 screen_255=False, line8=None, handover=None):
         self.owns_folder = folder is None
         self.folder = folder or tempfile.mkdtemp(prefix="qubix-door32-")
         self.node = node
@@ -97,8 +122,11 @@ class Door32(harness.Door):
             with open(path, "wb") as f:
                 f.write(library.replace(PROMPT, PROMPT_255))
         config = ["node%d/DOOR32.SYS" % node, "N81", "0", "0", "0", "0"]
-        if not socket_line:
-            config.append("STDIO")
+        if not socket_line or line8 is not None:
+            config.append("" if socket_line else "STDIO")
+        if line8 is not None:
+            config.append(line8)
+        raw = line8 is not None and "RAW" in line8.upper().split()
         with open(os.path.join(self.folder, "QUBIX.%d" % node), "wb") as f:
             f.write(("\r\n".join(config) + "\r\n").encode())
         self.stderr_path = os.path.join(self.folder, "stderr-%d.txt" % node)
@@ -112,8 +140,8 @@ class Door32(harness.Door):
             self._client = socket.create_connection(listener.getsockname())
             self._door_end, _ = listener.accept()
             listener.close()
-            door_fd = self._door_end.fileno()
-            self.caller = TelnetCaller(self._client.fileno())
+            door_fd = self._door_end.fileno() if handover is None else handover.fileno()
+            self.caller = (RawCaller if raw else TelnetCaller)(self._client.fileno())
             self.caller_slave = None
             self._write_drop(drop or door32_sys(handle=door_fd if handle is None else handle))
             sysop_master, sysop_slave = os.openpty()
@@ -121,6 +149,7 @@ class Door32(harness.Door):
             fcntl.ioctl(sysop_slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
             self.sysop = harness.Terminal(sysop_master, "utf-8", rows=25)
             self.sysop_slave = sysop_slave
+            self.files_before = folder_listing(self.folder)
             self.proc = subprocess.Popen(args, cwd=self.folder, stdin=sysop_slave,
                                          stdout=sysop_slave, stderr=stderr, env=env,
                                          pass_fds=(door_fd,), start_new_session=True)
@@ -136,6 +165,7 @@ class Door32(harness.Door):
             self.caller_slave = caller_slave
             self._write_drop(drop or door32_sys(handle=-1))
             self.sysop = None
+            self.files_before = folder_listing(self.folder)
             self.proc = subprocess.Popen(args, cwd=self.folder, stdin=caller_slave,
                                          stdout=caller_slave, stderr=stderr, env=env,
                                          start_new_session=True)
@@ -250,6 +280,80 @@ class Door32Test(harness.DoorTestCase):
         self.assertTrue(read(door.folder, "PLAYERS.DAT").startswith(b"Sam Sysop".ljust(20) + b"Enigma"))
         self.assertEqual(read(door.folder, "DEFAULT.SAV")[20:30], b"   1      ")
         self.assertIn(b"Native door", read(door.folder, "Wis-Wall.Dat"))
+
+    def test_stdio_with_comm_type_zero_as_synchronet_and_envy_write_it(self):
+        # Synchronet writes no handle for a door on standard I/O; Envy writes
+        # a socket number of its own, which is nothing in the door.
+        for label, handle in (("handle -1", -1), ("a foreign socket", 7)):
+            with self.subTest(label):
+                door = self.door(socket_line=False, drop=door32_sys(comm_type=0, handle=handle))
+                visit = Visit(self, door, check_screens=False)
+                visit.opening()
+                visit.sign_up("Zero")
+                # At the main menu: its Q ends the visit.
+                self.assertTrue(read(door.folder, "PLAYERS.DAT").startswith(
+                    b"Sam Sysop".ljust(20) + b"Zero"))
+                self.assertEqual(visit.quit(), 0)
+                self.assertTrue(read(door.folder, "MODEM.1").startswith(b"Sam Sysop\r\n1\r\n"))
+                self.assertEqual(door.stderr(), "")
+
+    def test_raw_socket_carries_255_as_a_byte_both_ways(self):
+        door = self.door(screen_255=True, line8="raw")
+        visit = Visit(self, door)
+        visit.opening()
+        # The prompt's 255 arrived once, as the BBS escapes it itself.
+        wire = bytes(door.caller.wire)
+        self.assertIn(PROMPT_255, wire)
+        self.assertNotIn(b"\xff\xff", wire)
+        visit.sign_up("Raw")
+        visit.key("W")
+        visit.key("A")
+        # A typed 255 is refused as text, and takes nothing after it; 255 250
+        # (a telnet subnegotiation) holds no key back.
+        for piece in (b"Hi", bytes([IAC]), b"xyz", bytes([IAC, SB]), b" more", b"\r"):
+            door.caller.send(piece)
+            time.sleep(0.05)
+        door.settle()
+        visit.key("\r")  # the alias signs it
+        wall = read(door.folder, "Wis-Wall.Dat")
+        last = wall[7 * 80:8 * 80]
+        self.assertEqual(last[:44].rstrip(), b"Hixyz" + bytes([SB]) + b" more")
+        self.assertIn(b"Raw", last[44:])
+        visit.key("Q")
+        self.assertEqual(visit.quit(), 0)
+
+    def test_socket_with_no_caller_on_it_ends_with_status_one_and_writes_nothing(self):
+        listening = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        listening.bind(("127.0.0.1", 0))
+        listening.listen(1)
+        udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        unix_pair = socket.socketpair(socket.AF_UNIX, socket.SOCK_DGRAM)
+        try:
+            for label, handover in (("a listening socket", listening), ("a UDP socket", udp),
+                                    ("a Unix datagram socket", unix_pair[0])):
+                with self.subTest(label):
+                    door = self.door(handover=handover)
+                    rc = door.wait_exit(timeout=10)
+                    self.assertEqual(rc, 1)
+                    self.assertIn("Cannot open comm handle %d of node1/DOOR32.SYS" % handover.fileno(),
+                                  door.stderr())
+                    door.caller.pump(0.2)
+                    self.assertEqual(bytes(door.caller.wire), b"")
+                    self.assertEqual(folder_listing(door.folder), door.files_before)
+        finally:
+            for s in (listening, udp, *unix_pair):
+                s.close()
+
+    def test_unknown_word_on_line_eight_stops_the_door(self):
+        for line8, word in (("FAST", "FAST"), ("UTF-8 raw telnet", "telnet")):
+            with self.subTest(line8):
+                door = self.door(line8=line8)
+                rc = door.wait_exit(timeout=10)
+                self.assertEqual(rc, 1)
+                self.assertIn('Unknown word "%s" on line 8 of QUBIX.1' % word, door.stderr())
+                door.caller.pump(0.2)
+                self.assertEqual(bytes(door.caller.wire), b"", "the caller sees nothing")
+                self.assertEqual(folder_listing(door.folder), door.files_before)
 
     def test_closed_handle_or_too_few_lines_ends_with_status_one_and_shows_nothing(self):
         cases = [

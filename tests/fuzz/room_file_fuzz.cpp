@@ -8,7 +8,7 @@
 
 #include "core/rules.h"
 #include "fuzz/fuzz_support.h"
-#include "game/board_view.h"
+#include "game/outcome.h"
 #include "game/room_file.h"
 #include "terminal/status_line.h"
 
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(game.boardText == roomFile.substr(boardAt, kRoomRecord));
 
       run.player.score = 0;
-      drawPlayScreen(run);
+      redrawRoom(run);
       const std::string statusRow = door.screen().rowText(kScreenRows);
       // Shift the zones in the order their cells come, until the room ends.
       for (int c = 1; c <= kCells && game.gameResult == 0; ++c) {

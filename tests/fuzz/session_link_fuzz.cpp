@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   run.session.node = 1;
   if (flags & 1) run.session.localIndicator = 1;
   door.link.openResult = (flags & 2) == 0;
-  if (flags & 4) door.link.fossilAnswer = 0;
+  if (flags & 4) door.link.terminal = false;
   // The sysop types a name and Enter, each key a moment apart.
   for (size_t i = 0; i < typed.size(); ++i)
     door.console.type(typed.substr(i, 1), 0.1 * static_cast<double>(i));

@@ -50,8 +50,8 @@ bool FakeLink::openLink(LinkSettings& settings) {
   lastSettings = settings;
   if (settings.port <= 0) return true;
   if (!openResult) return false;
-  if (settings.fossil == 1 && settings.handle < 0) settings.irq = fossilAnswer;
   opened = true;
+  settings.terminal = terminal;
   return true;
 }
 
@@ -83,18 +83,15 @@ std::uint8_t FakeLink::readByte() {
 }
 
 void FakeLink::sendString(const std::string& bytes) {
-  if (carrierKnownLost()) return;
+  if (carrierLost(CarrierCheck::Known)) return;
   if (!bytes.empty()) sends.push_back(bytes.size());
   if (onSend) onSend(bytes);
   sent += bytes;
 }
 
-bool FakeLink::carrierLost() {
-  ++carrierQueries;
-  return carrierKnownLost();
-}
-
-bool FakeLink::carrierKnownLost() {
+bool FakeLink::carrierLost(CarrierCheck check) {
+  if (check == CarrierCheck::Ask || (check == CarrierCheck::AskUnlessWaitWakes && !hangUpWakes))
+    ++carrierQueries;
   if (carrierDropAt && *carrierDropAt <= clock_.now) carrier = false;
   return !carrier;
 }

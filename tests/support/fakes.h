@@ -76,8 +76,10 @@ class FakeConsole : public Console {
   void restore() override { ++restores; }
   void detach() override { detached = true; }
   void attach() override { attached = true; }
+  bool hasView() const override { return viewTerminal && !detached; }
   bool detached = false;
   bool attached = false;
+  bool viewTerminal = true;  // standard output is a terminal
 
   // Keys typed at the local keyboard, at fake time at (default: now).
   void type(const std::string& key, std::optional<double> at = {});
@@ -97,12 +99,12 @@ class FakeLink : public Link {
   explicit FakeLink(FakeClock& clock) : clock_(clock) {}
   std::string sent;             // every byte sent to the caller
   std::vector<size_t> sends;    // the size of each sendString with bytes in it
-  int carrierQueries = 0;       // carrierLost() calls: questions to the line
+  int carrierQueries = 0;       // carrier questions asked of the line
   // Called with the bytes of each send as it is made.
   std::function<void(const std::string&)> onSend;
   bool opened = false;
   bool openResult = true;
-  int fossilAnswer = 0x1954;
+  bool terminal = true;  // the line comes up as a terminal: a FOSSIL driver answers
   LinkSettings lastSettings;
   int closes = 0;
   int purges = 0;
@@ -118,14 +120,13 @@ class FakeLink : public Link {
   bool inputBuffered() const override;
   std::uint8_t readByte() override;
   void sendString(const std::string& bytes) override;
-  bool carrierLost() override;
-  // The line's state as it is at the fake time, without counting a question.
-  bool carrierKnownLost() override;
+  // The line's state as it is at the fake time; a question to the line is
+  // counted in carrierQueries.
+  bool carrierLost(CarrierCheck check) override;
   void setAbortMode(int mode) override { abortMode = mode; }
   int inputFd() const override { return fd; }
-  bool hangUpWakesInputWait() const override { return hangUpWakes; }
   int fd = -1;               // the fakes have no descriptor unless a test gives one
-  bool hangUpWakes = false;
+  bool hangUpWakes = false;  // a hang-up wakes a wait on fd: AskUnlessWaitWakes asks nothing
   // The word STDIO, or a path listed in standardIoTerminals.
   bool onStandardIo(const std::string& device) const override;
   std::set<std::string> standardIoTerminals;

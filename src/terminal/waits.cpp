@@ -1,8 +1,9 @@
-#include "terminal/multitasker.h"
+#include "terminal/waits.h"
 
 #include "platform/hot.h"
 #include "terminal/exits.h"
 #include "terminal/output.h"
+#include "terminal/tick.h"
 
 namespace qubix {
 
@@ -39,16 +40,16 @@ constexpr double kEchoPause = 0.001;
 // deadline, a tick that could not run, a lost carrier.
 QUBIX_HOT unsigned sleepOn(Run& run, std::initializer_list<int> fds, double deadline, bool watchesLine) {
   SessionState& s = run.session;
-  bool asks = s.linkInUse && !(watchesLine && run.io.link.hangUpWakesInputWait());
+  CarrierCheck check = watchesLine ? CarrierCheck::AskUnlessWaitWakes : CarrierCheck::Ask;
   for (bool first = true;; first = false) {
     flushOutput(run);
     run.io.console.refresh();
-    if (first && asks) run.io.link.carrierLost();
+    if (first && s.linkInUse) run.io.link.carrierLost(check);
     bool forTick = s.tick != TickState::Off && s.nextTick < deadline;
     unsigned ready = run.io.clock.waitUntil(fds, forTick ? s.nextTick : deadline);
     if (ready != 0 || !forTick || s.tick != TickState::Running) return ready;
     safePoint(run);
-    if (s.tickDue || (asks && run.io.link.carrierLost())) return 0;
+    if (s.tickDue || (s.linkInUse && run.io.link.carrierLost(check))) return 0;
   }
 }
 

@@ -1,4 +1,7 @@
 #pragma once
+// Every wait of the door: the turn of a polling loop, the sleep until input
+// or a deadline, the pause after an echo. None of them spins.
+
 #include "core/run.h"
 
 namespace qubix {
