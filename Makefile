@@ -2,6 +2,7 @@
 # make test   build everything with the sanitizers and run every test (the
 #             fuzz targets replay their corpus; `make fuzz` runs them)
 # make fuzz   build the fuzz targets with clang and run each for FUZZ_SECONDS
+# make test-browser  the bulletin tests with the web page in headless Chromium
 # make bench  build the benchmarks and print every measured figure beside its goal
 # make package       the Debian package and the archive for amd64, arm64 and
 #                    armhf, into packages/
@@ -14,7 +15,7 @@ TEST_BUILD ?= build-test
 JOBS       ?= $(shell nproc)
 PACKAGES   := cmake g++ make libgtest-dev libncurses-dev python3-pyte
 
-.PHONY: all play test deps install clean fuzz fuzz-deps bench bench-deps \
+.PHONY: all play test test-browser deps install clean fuzz fuzz-deps bench bench-deps \
         cross-deps package package-deps package-test test-cross
 
 all: deps
@@ -40,6 +41,15 @@ test: deps
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUBIX_SANITIZE=ON -DQUBIX_WERROR=ON >/dev/null
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# The sysop tool's bulletin tests with the screenshot of the web bulletin in
+# headless Chromium, which is installed here (Debian's chromium) when missing;
+# without it `make test` skips the screenshot.
+test-browser: deps
+	@$(MAKE) --no-print-directory deps PACKAGES="chromium"
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUBIX_SANITIZE=ON -DQUBIX_WERROR=ON >/dev/null
+	cmake --build $(TEST_BUILD) -j $(JOBS) --target qubix-sysop
+	cd $(TEST_BUILD) && ctest --output-on-failure -R '^test_sysop[.]'
 
 # The fuzz targets under tests/fuzz/, built with clang and libFuzzer in their
 # own folder and run at once, each for FUZZ_SECONDS.

@@ -1,7 +1,8 @@
 # Refuses an include that reaches up the layers. Run by the build before any
 # library compiles:  cmake -DSOURCE_DIR=... -P check_layers.cmake
 # Each folder may include its own headers and those of the folders below it;
-# the tools see only the machine and the pure core.
+# the tools see only the machine and the pure core, but the sysop's tool,
+# which works on the records through the door's own layers up to the game.
 set(layers platform core terminal records game visit)
 set(failures "")
 file(GLOB_RECURSE sources ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp
@@ -10,6 +11,8 @@ foreach(source ${sources})
   file(RELATIVE_PATH relative ${SOURCE_DIR} ${source})
   if(relative MATCHES "^src/([a-z_]+)/")
     list(FIND layers ${CMAKE_MATCH_1} level)
+  elseif(relative MATCHES "^tools/(lib/sysop|qubix_sysop)")
+    list(FIND layers game level)
   elseif(relative MATCHES "^tools/")
     list(FIND layers core level)
   else()

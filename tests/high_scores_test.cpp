@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/score_offer.h"
 #include "records/default_files.h"
 #include "support/test_door.h"
 #include "terminal/exits.h"
@@ -64,9 +65,10 @@ struct Door : TestDoor {
     run.player.alias = "`4Zap`%per";
   }
   std::string scores() { return dir.read("Scores.Dat"); }
+  // The offer as a game ends it: the place won is stored and shown.
   RunEnd offer(std::int32_t score) {
     run.player.score = score;
-    return finish([&] { recordScore(run); });
+    return finish([&] { offerScore(run); });
   }
 };
 
@@ -104,6 +106,18 @@ TEST_P(PlaceTest, EntersBelowEqualScoresAndShowsThePlace) {
                       colourSequence(7, 0);
   EXPECT_NE(door.sent().find("You won a place!"), std::string::npos);
   EXPECT_EQ(visible(door.sent().substr(door.sent().size() - shown.size())), visible(shown));
+}
+
+// The store alone returns the place and shows nothing.
+TEST_P(PlaceTest, RecordScoreReturnsThePlace) {
+  const PlaceCase& c = GetParam();
+  Door door;
+  door.dir.write("Scores.Dat", defaultScores());
+  door.run.player.score = c.score;
+  int place = -1;
+  ASSERT_EQ(door.finish([&] { place = recordScore(door.run); }).reason, EndReason::Returned);
+  EXPECT_EQ(place, c.place);
+  EXPECT_EQ(door.sent(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlaceTest,

@@ -134,23 +134,42 @@ TEST(DailyMaintenance, AShortLastEntryIsCompletedWithZeroBytesAndCounted) {
 // ---------------------------------------------------------------------------
 // Retiring
 
-TEST(DailyMaintenance, RetiringFreesTheProgressRecordsTheSearchFinds) {
+// Every record of a retired player goes, in every zone set and wherever it
+// lies; so does every record whose alias no remaining entry holds.
+TEST(DailyMaintenance, RetiringFreesEveryProgressRecordOfNoRemainingPlayer) {
   Door door;
   door.dir.write("PLAYERS.DAT",
                  entry("Gone Caller", "`%Gone", "F") + entry("Stay Caller", "Stay", "1"));
   door.dir.write("FIRST.SAV", progressRecord("Stay", "1") + progressRecord("`%gONE", "11") +
                                   progressRecord("Other"));
-  // In the second set the retired player lies behind a free slot: the search
-  // stops there and the record stays.
-  std::string second =
-      progressRecord("Stay") + progressRecord("DELETED") + progressRecord("`%Gone", "111");
-  door.dir.write("SECOND.SAV", second);
+  door.dir.write("SECOND.SAV", progressRecord("stay") + progressRecord("DELETED") +
+                                   progressRecord("`%Gone", "111") + progressRecord("Gone"));
   ASSERT_EQ(door.event().reason, EndReason::Returned);
   EXPECT_EQ(door.dir.read("FIRST.SAV"),
-            progressRecord("Stay", "1") + kDeletedProgress + progressRecord("Other"));
-  EXPECT_EQ(door.dir.read("SECOND.SAV"), second);
+            progressRecord("Stay", "1") + kDeletedProgress + kDeletedProgress);
+  EXPECT_EQ(door.dir.read("SECOND.SAV"),
+            progressRecord("stay") + kDeletedProgress + kDeletedProgress + kDeletedProgress);
   EXPECT_EQ(door.players().substr(0, 78), pad("DELETED", 78));
   EXPECT_EQ(door.players().substr(80), entry("Stay Caller", "Stay", "2"));
+}
+
+// Ann and Bob away for fifteen events, Cat at 0: Cat's call runs the event
+// and Cat then finds the four rooms solved behind the freed records.
+TEST(DailyMaintenance, ACallerBehindRetiredPlayersKeepsTheirRooms) {
+  Door door;
+  door.run.session.zoneSets = {{"`%Default", "DEFAULT.DAT", "DEFAULT.SAV"}};
+  door.dir.write("PLAYERS.DAT", entry("Ann", "Ann", "F") + entry("Bob", "Bob", "F") +
+                                    entry("Cat", "Cat", "0"));
+  door.dir.write("DEFAULT.SAV",
+                 progressRecord("Ann", "1") + progressRecord("Bob", "11") + progressRecord("Cat", "1111"));
+  ASSERT_EQ(door.event().reason, EndReason::Returned);
+  EXPECT_EQ(door.dir.read("DEFAULT.SAV"),
+            kDeletedProgress + kDeletedProgress + progressRecord("Cat", "1111"));
+  door.run.player.progressFile = "DEFAULT.SAV";
+  findProgress(door.run, "Cat");
+  EXPECT_EQ(door.run.player.foundName, "Cat");
+  EXPECT_EQ(door.run.player.freeSlot, 3);
+  EXPECT_EQ(door.run.player.progress[0], pad("1111", 10));
 }
 
 TEST(DailyMaintenance, AFreedEntryIsTheNextSignUpsSlot) {
@@ -161,21 +180,20 @@ TEST(DailyMaintenance, AFreedEntryIsTheNextSignUpsSlot) {
   EXPECT_EQ(addPlayer(door.run, "Newcomer", "Fresh"), 2);
 }
 
-// A freed entry reads "DELETED" with an empty alias; it counts up like any
-// other, and its retiring search only matches a progress record of blanks.
-TEST(DailyMaintenance, FreedEntriesCountUpAndAreFreedAgain) {
+// A freed entry stays as it is: it is not counted again, so no event
+// "retires" it again; a record of blanks belongs to no remaining player.
+TEST(DailyMaintenance, FreedEntriesAreNotCountedAgain) {
   Door door;
   std::string freed = pad("DELETED", 78) + std::string(2, '\0');
-  door.dir.write("PLAYERS.DAT", freed);
+  std::string lower = pad("deleted", 51) + "7" + pad("", 26) + "ab";
+  door.dir.write("PLAYERS.DAT", freed + lower + entry("Ann", "Ann", "0"));
   door.dir.write("FIRST.SAV", progressRecord("Ann") + std::string(240, ' ') + progressRecord("Bob"));
-  ASSERT_EQ(door.event().reason, EndReason::Returned);
-  EXPECT_EQ(door.players(), pad("DELETED", 50) + "1" + pad("", 27) + std::string(2, '\0'));
-  for (int day = 21; day <= 35; ++day) {
+  for (int day = 20; day <= 35; ++day) {
     door.clock.dateText = "12-" + std::to_string(day) + "-2026";
     ASSERT_EQ(door.event(door.clock.now + 1).reason, EndReason::Returned);
+    ASSERT_EQ(door.players().substr(0, 160), freed + lower) << "day " << day;
   }
-  EXPECT_EQ(door.players(), freed);
-  EXPECT_EQ(door.dir.read("FIRST.SAV"), progressRecord("Ann") + kDeletedProgress + progressRecord("Bob"));
+  EXPECT_EQ(door.dir.read("FIRST.SAV"), kDeletedProgress + kDeletedProgress + kDeletedProgress);
 }
 
 TEST(DailyMaintenance, TheCallerStampedAtStartUpEndsWithOne) {
@@ -237,16 +255,16 @@ TEST(DailyMaintenance, SendsItsScreenByteForByte) {
 TEST(DailyMaintenance, TheDateIsRewrittenBeforeAnyEntry) {
   Door door;
   door.dir.write("PLAYERS.DAT", entry("Some Caller", "Somebody", "F"));
-  // The retiring search fails on an unreadable progress file: the event stops
-  // half-way, and must not run again today.
+  // The pass fails on an unreadable progress file: the event stops half-way,
+  // and must not run again today (the next event frees what is left).
   std::filesystem::create_directory(door.dir.file("FIRST.SAV"));
   door.run.session.errorContext = "Error reading QUBIX.DAT";
   RunEnd end = door.event();
   EXPECT_EQ(end.status, 1);
   EXPECT_EQ(end.message, "Error reading QUBIX.DAT");
   EXPECT_EQ(door.dir.read("TheDate.Dat"), kToday + "\r\n");
-  EXPECT_EQ(door.players(), entry("Some Caller", "Somebody", "F")) << "left as it was";
   EXPECT_FALSE(door.run.session.inFileOperation);
+  EXPECT_TRUE(door.run.player.lockedFiles.empty());
 }
 
 TEST(DailyMaintenance, DoesNothingWhenTodaysEventHasRun) {

@@ -237,7 +237,7 @@ void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
 
 class SearchTest : public testing::TestWithParam<SearchCase> {};
 
-TEST_P(SearchTest, EndsAtTheCallerOrTheFirstFreeSlot) {
+TEST_P(SearchTest, FindsTheCallerAnywhereElseTheFirstFreeSlot) {
   const SearchCase& c = GetParam();
   Door door;
   std::string bytes;
@@ -260,17 +260,23 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"CaseIgnored", {progressRecord("Ann"), progressRecord("bOB")}, "Bob", "bOB", 2},
         SearchCase{"NotThereFreeSlotPastTheEnd", {progressRecord("Ann"), progressRecord("Bob")},
                    "Cy", "", 3},
-        SearchCase{"DeletedEndsTheSearch",
-                   {progressRecord("A"), progressRecord("DELETED"), progressRecord("B")}, "B", "",
+        // A free record ends nothing: the caller is found behind it, and a
+        // caller not there gets the first free record.
+        SearchCase{"FoundBehindADeletedRecord",
+                   {progressRecord("A"), progressRecord("DELETED"), progressRecord("B")}, "B", "B",
+                   3},
+        SearchCase{"LowerCaseDeleted", {progressRecord("deleted"), progressRecord("B")}, "B", "B",
                    2},
-        SearchCase{"LowerCaseDeleted", {progressRecord("deleted"), progressRecord("B")}, "B", "",
-                   1},
-        SearchCase{"ZeroRecordEndsTheSearch", {progressRecord("A"), kZeros, progressRecord("B")},
-                   "B", "", 2},
+        SearchCase{"FoundBehindAZeroRecord", {progressRecord("A"), kZeros, progressRecord("B")},
+                   "B", "B", 3},
         SearchCase{"ControlByteFirstIsFree",
                    {progressRecord("A"), "\x01" + progressRecord("x").substr(1),
                     progressRecord("B")},
-                   "B", "", 2},
+                   "B", "B", 3},
+        SearchCase{"NotThereTakesTheFirstFreeRecord",
+                   {progressRecord("A"), progressRecord("DELETED"), progressRecord("B"), kZeros},
+                   "Cy", "", 2},
+        SearchCase{"AFreeRecordNeverMatches", {progressRecord("DELETED")}, "deleted", "", 1},
         SearchCase{"HighByteFirstIsNotFree",
                    {"\xC9" + progressRecord("x").substr(1), progressRecord("B")}, "B", "B", 2},
         SearchCase{"BlankRecordIsNotFree", {std::string(240, ' '), progressRecord("B")}, "B", "B",
@@ -380,22 +386,48 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The main flow's search-and-create loop converges on a record of the
 // caller's own even when a slot is taken from under it.
-TEST(ClearProgress, ASearchAfterAClearFindsTheCaller) {
+TEST(ClearProgress, ASlotTakenMeanwhileIsLeftAndTheNextSearchGoesPastIt) {
   Door door;
   door.run.player.alias = "Zed";
   door.dir.write("DEFAULT.SAV", progressRecord("Ann") + progressRecord("DELETED") +
-                                    progressRecord("Zed", {"1"}));
+                                    progressRecord("Cy", {"1"}));
   findProgress(door.run, "Zed");
   ASSERT_EQ(door.run.player.freeSlot, 2);
   // Another node puts its player into record 2 before this one clears it.
   door.dir.write("DEFAULT.SAV", progressRecord("Ann") + progressRecord("Bob") +
-                                    progressRecord("Zed", {"1"}));
+                                    progressRecord("Cy", {"1"}));
   clearProgress(door.run, 2);
-  findProgress(door.run, "Zed");
-  EXPECT_EQ(door.run.player.foundName, "Zed");
-  EXPECT_EQ(door.run.player.freeSlot, 3);
-  EXPECT_EQ(door.run.player.progress[0], pad("1", 10));
   EXPECT_EQ(door.record("DEFAULT.SAV", 2, 240), progressRecord("Bob"));
+  findProgress(door.run, "Zed");
+  EXPECT_EQ(door.run.player.foundName, "");
+  EXPECT_EQ(door.run.player.freeSlot, 4);
+}
+
+// The search reads the file a piece at a time: a caller and a free record
+// are found wherever the pieces end.
+TEST(FindProgress, FindsTheCallerAndTheFreeRecordAcrossPieces) {
+  const long each = recordsPerPiece(240);
+  struct Case {
+    long freeAt, callerAt;  // 0: none
+  };
+  for (Case c : {Case{0, each + 1}, Case{each, each + 1}, Case{each + 2, 2 * each + 3},
+                 Case{each + 1, 0}, Case{0, 0}}) {
+    SCOPED_TRACE(std::to_string(c.freeAt) + " " + std::to_string(c.callerAt));
+    Door door;
+    std::string bytes;
+    long count = 2 * each + 5;
+    for (long n = 1; n <= count; ++n)
+      bytes += n == c.freeAt     ? progressRecord("DELETED")
+               : n == c.callerAt ? progressRecord("Zed", {"11"})
+                                 : progressRecord("P" + std::to_string(n));
+    door.dir.write("DEFAULT.SAV", bytes);
+    findProgress(door.run, "zed");
+    EXPECT_EQ(door.run.player.foundName, c.callerAt ? "Zed" : "");
+    EXPECT_EQ(door.run.player.freeSlot, c.callerAt ? c.callerAt : c.freeAt ? c.freeAt : count + 1);
+    if (c.callerAt) {
+      EXPECT_EQ(door.run.player.progress[0], pad("11", 10));
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -410,9 +442,9 @@ TEST(PlayersLock, NestedHoldsTakeTheLockOnceAndFileOperationsHoldTheTick) {
     // The lookup inside would block for ever if it locked the file again.
     EXPECT_EQ(lookupPlayer(door.run, "John Doe", 1), "Zapper");
     EXPECT_EQ(addPlayer(door.run, "Jane Roe", "Jane"), 2);
-    EXPECT_EQ(door.run.player.playersLockDepth, 1);
+    EXPECT_EQ(door.run.player.lockedFiles, std::vector<std::string>{"PLAYERS.DAT"});
   }
-  EXPECT_EQ(door.run.player.playersLockDepth, 0);
+  EXPECT_TRUE(door.run.player.lockedFiles.empty());
   EXPECT_FALSE(door.run.session.inFileOperation);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "game/room_file.h"
 #include "room_maker.h"
 #include "room_solver.h"
+#include "room_stats.h"
 #include "support/program.h"
 #include "support/test_door.h"
 #include "zone_set.h"
@@ -89,6 +91,27 @@ class BruteForce {
     return j != Judgement::Solved && !from(g.phaseText).win;
   }
 
+  // The chance of winning from these phases by pressing, each time, any
+  // letter on the board that does not lose at once.
+  double safeChance(const std::string& phases) {
+    GameState now = game_;
+    now.phaseText = phases;
+    Judgement j = judgeBoard(now);
+    if (j != Judgement::Playing) return j == Judgement::Solved ? 1 : 0;
+    double sum = 0;
+    int moves = 0;
+    for (int z = 1; z <= 26; ++z) {
+      if (!onBoard_[z]) continue;
+      GameState g = now;
+      if (shiftZone(g, static_cast<unsigned char>('A' + z - 1)) < 0) continue;
+      Judgement after = judgeBoard(g);
+      if (after == Judgement::Lost) continue;
+      ++moves;
+      sum += after == Judgement::Solved ? 1 : safeChance(g.phaseText);
+    }
+    return moves ? sum / moves : 0;
+  }
+
   const GameState& start() const { return game_; }
   bool onBoard(int z) const { return onBoard_[z]; }
 
@@ -113,6 +136,21 @@ void expectSameAsBruteForce(const Room& room, const std::string& label) {
     std::string keys = winningKeys(room, a);
     EXPECT_EQ(static_cast<int>(keys.size()), a.fewestShifts);
     EXPECT_TRUE(keysWin(room, keys)) << keys;
+    // What every win asks: a zone shifted twice, a zone lowered by others.
+    bool allDouble = true, allNeighbours = true;
+    for (const Counts& v : all.vectors) {
+      bool twice = false, byNeighbour = false;
+      for (int z = 1; z <= 26; ++z) {
+        int p = zonePhase(brute.start(), z);
+        if (!brute.onBoard(z) || p < 1 || p > 6) continue;
+        twice = twice || v[z] >= 2;
+        byNeighbour = byNeighbour || v[z] < p - 1;
+      }
+      allDouble = allDouble && twice;
+      allNeighbours = allNeighbours && byNeighbour;
+    }
+    EXPECT_EQ(a.needsDouble, allDouble);
+    EXPECT_EQ(a.needsNeighbours, allNeighbours);
   } else {
     EXPECT_EQ(winningKeys(room, a), "");
   }
@@ -131,6 +169,9 @@ void expectSameAsBruteForce(const Room& room, const std::string& label) {
   EXPECT_EQ(a.firstMoves, moves);
   EXPECT_EQ(a.deadEnds, dead);
   EXPECT_EQ(a.traps, traps);
+  bool estimated = true;
+  EXPECT_NEAR(safePlayChance(room, &estimated), brute.safeChance(brute.start().phaseText), 1e-9);
+  EXPECT_FALSE(estimated);
 }
 
 // A room from rows of text: the board rows from row 1, and the phases of
@@ -290,6 +331,97 @@ TEST(RoomTool, CheckFailsOnARoomThatCannotBeSolved) {
   EXPECT_EQ(runTool("solve " + dir.file("BROKEN.DAT") + " 2 4", out), 1) << out;
 }
 
+TEST(RoomTool, StatsPrintsEveryRoomAndLevelAndTheRoomsAlike) {
+  // One level: room 2 is room 1 mirrored and lettered otherwise, room 5 two
+  // zones at 3; the others three zones apart, all alike.
+  RoomSet set;
+  set.levelCount = 1;
+  for (int r = 0; r < 9; ++r) set.rooms.push_back(roomOf({".AA.BB" + std::string(r, '.') + "CC"}, "222"));
+  set.rooms[0] = roomOf({".AABBBCCC."}, "232");
+  set.rooms[1] = roomOf({".AAABBBCC."}, "232");
+  set.rooms[4] = roomOf({".AABB."}, "33");
+  test::TempDir dir;
+  writeRoomSet(dir.file("ALIKE.DAT"), set);
+  std::string out;
+  ASSERT_EQ(runTool("stats " + dir.file("ALIKE.DAT"), out), 0) << out;
+  EXPECT_NE(out.find("Rooms alike (the same zones, touches and phases): {1-1, 1-2} {1-3, 1-4, 1-6, 1-7, 1-8, 1-9}"),
+            std::string::npos) << out;
+  // Room 1: A and C win; B first loses nothing at once but leaves no win,
+  // and A or C first wins. Room 5: AA, AB or BB, any way.
+  std::istringstream lines(out);
+  std::string line;
+  std::map<std::string, std::string> rows;
+  while (std::getline(lines, line))
+    if (line.size() > 5 && line.substr(0, 2) == "1-") rows[line.substr(0, 3)] = line;
+  ASSERT_EQ(rows.size(), 9u) << out;
+  auto fields = [](const std::string& row) {
+    std::istringstream in(row);
+    std::vector<std::string> f;
+    for (std::string w; in >> w;) f.push_back(w);
+    return f;
+  };
+  // room zones shifts solutions lose dead traps footholds chance alike
+  EXPECT_EQ(fields(rows["1-1"]), (std::vector<std::string>{"1-1", "3", "2", "1", "0", "1", "1", "0", "0.667", "1-2"}));
+  EXPECT_EQ(fields(rows["1-5"]), (std::vector<std::string>{"1-5", "2", "2", "3", "0", "0", "0", "0", "1.000"}));
+  EXPECT_NE(out.find("level 1: zones 2.9,"), std::string::npos) << out;
+  EXPECT_NE(out.find("NOT easier to harder"), std::string::npos) << out;
+
+  ASSERT_EQ(runTool("stats " + kDefault, out), 0) << out;
+  EXPECT_NE(out.find("No two rooms are alike."), std::string::npos) << out;
+  size_t ordered = 0;
+  for (size_t at = out.find("; easier to harder"); at != std::string::npos; at = out.find("; easier to harder", at + 1))
+    ++ordered;
+  EXPECT_EQ(ordered, 10u) << out;
+}
+
+// The zone set of the day, with the date given as the clock would give it.
+TEST(DailyZoneSet, SeedComesFromTheDateAlone) {
+  EXPECT_EQ(daySeed("01-02-2027"), daySeed(std::string("01-02-2027")));
+  std::set<std::uint64_t> seeds;
+  for (const char* date : {"01-02-2027", "01-03-2027", "02-01-2027", "01-02-2028", "12-31-1999"}) {
+    EXPECT_NE(daySeed(date), 0u) << date;
+    seeds.insert(daySeed(date));
+  }
+  EXPECT_EQ(seeds.size(), 5u);
+  for (const char* bad : {"", "1-2-2027", "13-01-2027", "01-32-2027", "00-10-2027", "ab-cd-efgh", "01/02/2027"})
+    EXPECT_EQ(daySeed(bad), 0u) << bad;
+}
+
+TEST(DailyZoneSet, SameDateSameRoomsAndProgressStartsAfreshEachDay) {
+  test::TempDir one, two;
+  const std::string list = "`%Q`7u`4bix - `%O`7r`4iginal `%S`7e`4t!\r\nDEFAULT\r\n";
+  one.write("QUBIX.DAT", list);
+  std::string out;
+  auto daily = [&](const test::TempDir& dir, const std::string& date) {
+    return runTool("daily -d " + dir.path() + " --levels 2 --date " + date, out);
+  };
+  ASSERT_EQ(daily(one, "01-02-2027"), 0) << out;
+  ASSERT_EQ(daily(two, "01-02-2027"), 0) << out;
+  std::string rooms = one.read("DAILY.DAT");
+  ASSERT_EQ(rooms.size(), static_cast<size_t>(240 * (1 + 18 * 2)));
+  EXPECT_TRUE(rooms == two.read("DAILY.DAT")) << "two boards made other rooms on the same day";
+  EXPECT_EQ(runTool("check " + one.file("DAILY.DAT"), out), 0) << out;
+  EXPECT_EQ(one.read("DAILY.SAV"), "");
+  // The list offers the set once, after the sets it held.
+  EXPECT_EQ(one.read("QUBIX.DAT"), list + "`%Z`7one `%S`7et of the `%D`7ay\r\nDAILY\r\n");
+
+  // A caller solves a room; the event runs again the same day: nothing lost.
+  std::string progress = "Caller" + std::string(14, ' ') + "1" + std::string(219, ' ');
+  one.write("DAILY.SAV", progress);
+  ASSERT_EQ(daily(one, "01-02-2027"), 0) << out;
+  EXPECT_EQ(one.read("DAILY.SAV"), progress);
+  EXPECT_TRUE(one.read("DAILY.DAT") == rooms);
+  EXPECT_EQ(one.read("QUBIX.DAT"), list + "`%Z`7one `%S`7et of the `%D`7ay\r\nDAILY\r\n");
+
+  // The next day: other rooms, and the progress starts afresh.
+  ASSERT_EQ(daily(one, "01-03-2027"), 0) << out;
+  EXPECT_FALSE(one.read("DAILY.DAT") == rooms);
+  EXPECT_EQ(one.read("DAILY.SAV"), "");
+
+  EXPECT_EQ(daily(one, "13-03-2027"), 2) << out;
+  EXPECT_EQ(runTool("daily -d " + one.path() + " --levels 11", out), 2) << out;
+}
+
 TEST(RoomTool, SolvePrintsKeysThatWin) {
   RoomSet set = readRoomSet(kDefault);
   for (auto [level, room] : {std::pair{1, 1}, {5, 5}, {10, 9}}) {
@@ -381,31 +513,130 @@ TEST(DefaultZoneSet, TeachesFirstAndGetsHarderLevelByLevel) {
   EXPECT_GE(levels[10].traps, 4);
 }
 
-TEST(DefaultZoneSet, FirstLevelTeachesWithNineDifferentRooms) {
+// The ideas a room asks of a caller, in the order the first level brings
+// them in.
+enum Idea { kFalls, kNeighboursFall, kFootholdHolds, kShiftTwice, kTrap, kIdeas };
+const char* const kIdeaNames[kIdeas] = {"a zone falls", "its touching zones fall with it",
+                                        "a zone at phase 1 holds its neighbours", "a zone shifted twice",
+                                        "a trap"};
+
+std::array<bool, kIdeas> ideasOf(const RoomStats& s) {
+  const RoomAnalysis& a = s.analysis;
+  return {a.solvable && a.fewestShifts >= 1, a.needsNeighbours, s.footholds > 0, a.needsDouble, a.traps > 0};
+}
+
+TEST(DefaultZoneSet, FirstLevelBringsInOneIdeaARoomInOrder) {
   RoomSet set = readRoomSet(kDefault);
-  std::set<std::string> touchPatterns;
-  int withTrap = 0, shiftsBefore = 0;
+  std::array<bool, kIdeas> before{};
+  for (int r = 1; r <= kIdeas; ++r) {
+    SCOPED_TRACE("room 1-" + std::to_string(r));
+    RoomStats s = roomStats(roomAt(set, 1, r));
+    ASSERT_TRUE(s.analysis.solvable);
+    auto ideas = ideasOf(s);
+    int idea = r - 1;
+    EXPECT_TRUE(ideas[static_cast<size_t>(idea)]) << "does not need " << kIdeaNames[idea];
+    EXPECT_FALSE(before[static_cast<size_t>(idea)]) << "a room before needed " << kIdeaNames[idea];
+    for (int later = idea + 1; later < kIdeas; ++later)
+      EXPECT_FALSE(ideas[static_cast<size_t>(later)]) << "already needs " << kIdeaNames[later];
+    for (int i = 0; i < kIdeas; ++i) before[static_cast<size_t>(i)] = before[static_cast<size_t>(i)] || ideas[static_cast<size_t>(i)];
+  }
+  RoomStats first = roomStats(roomAt(set, 1, 1));
+  EXPECT_EQ(first.loseAtOnce, 0) << "a key of the first room loses at once";
+  EXPECT_GE(first.analysis.firstMoves, 1);
+}
+
+TEST(DefaultZoneSet, FirstLevelsRoomsDifferInLayoutAndPuzzle) {
+  RoomSet set = readRoomSet(kDefault);
+  int withTrap = 0;
   for (int r = 1; r <= 9; ++r) {
     SCOPED_TRACE("room " + std::to_string(r));
     const Room& room = roomAt(set, 1, r);
-    RoomAnalysis a = analyseRoom(room);
-    ASSERT_TRUE(a.solvable);
-    EXPECT_GE(a.fewestShifts, shiftsBefore) << "a room needs fewer shifts than the one before";
-    shiftsBefore = a.fewestShifts;
-    EXPECT_GE(a.deadEnds, 1) << "no move loses this room";
-    withTrap += a.traps > 0;
-    if (r == 1) {
-      EXPECT_EQ(a.traps, 0) << "the first room sets no trap";
-    }
-    touchPatterns.insert(puzzleShape(room, false));
+    withTrap += analyseRoom(room).traps > 0;
     for (int o = 1; o < r; ++o) {
       const Room& other = roomAt(set, 1, o);
       EXPECT_NE(layoutShape(room.board), layoutShape(other.board)) << "laid out as room " << o;
-      EXPECT_NE(puzzleShape(room, true), puzzleShape(other, true)) << "the same puzzle as room " << o;
     }
   }
   EXPECT_GE(withTrap, 3) << "rooms with a move that looks right and cannot win";
-  EXPECT_GE(touchPatterns.size(), 5u) << "zones touch in too few different ways";
+}
+
+std::vector<RoomStats> statsOf(const RoomSet& set) {
+  std::vector<RoomStats> out;
+  for (const Room& room : set.rooms) out.push_back(roomStats(room));
+  return out;
+}
+
+TEST(DefaultZoneSet, NoTwoRoomsAreAlike) {
+  std::vector<RoomStats> stats = statsOf(readRoomSet(kDefault));
+  for (const RoomStats& s : stats) EXPECT_FALSE(s.puzzle.empty());
+  auto alike = roomsAlike(stats);
+  EXPECT_TRUE(alike.empty()) << alike.size() << " groups, the first from room number " << alike[0][0] + 1;
+}
+
+TEST(DefaultZoneSet, FootholdsThinOutOverTheLevels) {
+  std::vector<RoomStats> stats = statsOf(readRoomSet(kDefault));
+  std::vector<int> rooms(11, 0);
+  for (size_t i = 0; i < stats.size(); ++i) rooms[i / 9 + 1] += stats[i].footholds > 0;
+  for (int level = 1; level <= 8; ++level) EXPECT_GT(rooms[level], 0) << "no foothold in level " << level;
+  for (int level = 3; level <= 10; ++level) {
+    EXPECT_LE(rooms[level], rooms[level - 1]) << "level " << level;
+    EXPECT_GE(rooms[level], rooms[level - 1] - 2) << "footholds drop at once at level " << level;
+  }
+}
+
+TEST(DefaultZoneSet, RoomsOfEachLevelGoFromEasierToHarder) {
+  std::vector<RoomStats> stats = statsOf(readRoomSet(kDefault));
+  for (size_t i = 0; i < stats.size(); ++i) {
+    if (i % 9 != 0) {
+      EXPECT_LE(stats[i].chance, stats[i - 1].chance) << "room number " << i + 1;
+    }
+  }
+}
+
+// The chance of winning by safe play, worked out by hand.
+TEST(RoomStats, CountFootholdsLossesAndTheChanceOfSafePlay) {
+  struct Case {
+    const char* name;
+    Room room;
+    int footholds, loseAtOnce;
+    double chance;
+  } cases[] = {
+      {"two zones apart: any order wins", roomOf({".AA.BB"}, "22"), 0, 0, 1.0},
+      // B at first lowers A and C to 1 and leaves nothing safe; A (or C)
+      // first leaves only the other, which wins.
+      {"a chain of three", roomOf({".AABBCC"}, "232"), 0, 0, 2.0 / 3},
+      {"the worked example: C touches B at 1", roomOf({"....................", "..AAAA..BBBB........",
+                                                       "..AAAA..BBBB........", "..CCCCCCCCCC........"},
+                                                      "212"),
+       1, 2, 1.0},
+      {"nothing is safe", roomOf({".AABB"}, "12"), 1, 2, 0.0},
+      {"a zone at 0 has lost", roomOf({".AABB"}, "02"), 0, 1, 0.0},
+  };
+  for (const Case& c : cases) {
+    RoomStats s = roomStats(c.room);
+    EXPECT_EQ(s.footholds, c.footholds) << c.name;
+    EXPECT_EQ(s.loseAtOnce, c.loseAtOnce) << c.name;
+    EXPECT_NEAR(s.chance, c.chance, 1e-12) << c.name;
+    EXPECT_FALSE(s.estimated) << c.name;
+  }
+}
+
+// A room with too many positions gets an estimate from a fixed set of
+// games: the same on every call, and near the exact figure.
+TEST(RoomStats, EstimateIsRepeatableAndNearTheExactChance) {
+  RoomSet set = readRoomSet(kDefault);
+  for (auto [level, room] : {std::pair{3, 5}, {6, 2}, {8, 4}}) {
+    SCOPED_TRACE(std::to_string(level) + "-" + std::to_string(room));
+    const Room& r = roomAt(set, level, room);
+    bool estimated = true;
+    double exact = safePlayChance(r, &estimated);
+    ASSERT_FALSE(estimated);
+    double first = safePlayChance(r, &estimated, 10);
+    EXPECT_TRUE(estimated);
+    EXPECT_EQ(safePlayChance(r, &estimated, 10), first);
+    // 20000 games: a few standard errors at most.
+    EXPECT_NEAR(first, exact, 4 * std::sqrt(exact * (1 - exact) / 20000) + 1e-9);
+  }
 }
 
 // The likeness measures that keep the first level's rooms apart.
@@ -429,7 +660,27 @@ TEST(RoomShapes, TellLayoutsAndPuzzlesApart) {
     EXPECT_EQ(layoutShape(c.room.board) == layoutShape(stripes.board), c.sameLayout) << c.name;
     EXPECT_EQ(puzzleShape(c.room, true) == puzzleShape(stripes, true), c.samePuzzle) << c.name;
     EXPECT_EQ(puzzleShape(c.room, false) == puzzleShape(stripes, false), c.sameTouches) << c.name;
+    EXPECT_EQ(puzzleForm(c.room) == puzzleForm(stripes), c.samePuzzle) << c.name;
   }
+}
+
+// The form that finds rooms alike holds for rooms of any size: a ring of
+// twelve zones, mirrored and lettered otherwise, against the same ring with
+// one phase changed and against a chain of twelve.
+TEST(RoomShapes, PuzzleFormFindsLargeRoomsAlike) {
+  const Room ring = roomOf({".AABBCCDDEEFF.", ".LL........GG.", ".KKJJIIHHGGGG."}, "232323232323");
+  const Room turned = roomOf({".LLKKJJIIHHGG.", ".AA........FF.", ".AAAABBCCDDEE."}, "232323232323");
+  const Room otherPhase = roomOf({".AABBCCDDEEFF.", ".LL........GG.", ".KKJJIIHHGGGG."}, "232323232324");
+  const Room chain = roomOf({".AABBCCDDEEFF.", ".LL........GG.", ".KKJJIIHH.GGG."}, "232323232323");
+  std::string form = puzzleForm(ring);
+  ASSERT_FALSE(form.empty());
+  EXPECT_EQ(puzzleForm(turned), form);
+  EXPECT_NE(puzzleForm(otherPhase), form);
+  EXPECT_NE(puzzleForm(chain), form);
+  std::vector<RoomStats> stats = {roomStats(ring), roomStats(otherPhase), roomStats(turned)};
+  auto alike = roomsAlike(stats);
+  ASSERT_EQ(alike.size(), 1u);
+  EXPECT_EQ(alike[0], (std::vector<int>{0, 2}));
 }
 
 TEST(DefaultZoneSet, BoardsAreDrawnToBeRead) {
@@ -445,7 +696,10 @@ TEST(DefaultZoneSet, BoardsAreDrawnToBeRead) {
     GameState game;
     game.boardText = room.board;
     buildTouchTable(game);
-    for (int z : a.zones) EXPECT_NE(game.touch[static_cast<size_t>(z)][0], 0) << "zone " << z << " touches nothing";
+    // The first room shows a zone falling on its own: its zones stand apart.
+    if (i > 0) {
+      for (int z : a.zones) EXPECT_NE(game.touch[static_cast<size_t>(z)][0], 0) << "zone " << z << " touches nothing";
+    }
     boards.insert(room.board);
     for (int z : analyseRoom(room).zones) {
       char p = room.phases[static_cast<size_t>(z - 1)];

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -10,6 +13,7 @@
 #include <sstream>
 
 #include "screen_check.h"
+#include "support/program.h"
 
 namespace qubix::screens {
 namespace {
@@ -348,9 +352,89 @@ TEST(ScreenLibrary, RoomPicturesSitWhereTheChooserBlanksThem) {
     std::string middle = g.rowText(r1 + 1).substr(static_cast<size_t>(c1 - 1), 9);
     EXPECT_NE(middle.find(std::to_string(room)), std::string::npos) << "room " << room << ": " << middle;
   }
+  // Each picture is whole: its bottom-right corner is the shadowed block.
+  for (int room = 1; room <= 9; ++room) {
+    const Cell& corner = g.at(25 + 11 * ((room - 1) % 3) + 8, 13 + 4 * ((room - 1) / 3));
+    EXPECT_EQ(corner.ch, 219) << "room " << room;
+    EXPECT_EQ(corner.fg, 8) << "room " << room;
+  }
   // The prompt sits on row 23 and ends before column 55.
   std::string prompt = g.rowText(23);
   EXPECT_NE(prompt.substr(0, 54).find_last_not_of(' '), std::string::npos);
+}
+
+TEST(ScreenLibrary, PlayScreensPanelReadsAndKeepsOffTheBoardsFrame) {
+  Grid g = played("QX2.ANS");
+  // The frame's right edge is columns 45-46; the logo beside it leaves a
+  // gap of blank cells.
+  for (int r = 2; r <= 4; ++r) {
+    EXPECT_EQ(g.at(46, r).ch, r == 2 ? 220 : 219) << "row " << r;
+    for (int c = 47; c <= 48; ++c) EXPECT_TRUE(g.at(c, r).ch == ' ' && g.at(c, r).bg == 0) << c << "," << r;
+  }
+  // The legend: the phase colours from 6 down to 1, and which is the goal.
+  std::string legend = g.rowText(14);
+  EXPECT_NE(legend.find("6  5  4  3  2  1 = goal"), std::string::npos) << legend;
+}
+
+// Where the door waits for a key, the caller's echo and a chat must not
+// scroll the screen, and the echo must show.
+LibraryScreen screenOf(const std::string& name, std::vector<std::string> lines) {
+  return {name, std::move(lines), true};
+}
+
+TEST(KeyWaits, CheckWhereEachWaitLeavesTheCursor) {
+  struct Case {
+    const char* name;
+    LibraryScreen screen;
+    bool fits;
+    const char* problem;
+  } cases[] = {
+      {"the menu ending on row 19 in grey", screenOf("QX9.ANS", {"\x1b[19;1H\x1b[0;37;40m"}), true, ""},
+      {"the menu ending on row 24 in black",
+       screenOf("QX9.ANS", {"\x1b[23;1H\x1b[0;30;40m"}), false, "row 24, where a chat"},
+      {"a line end on row 20 leaves the cursor on 21", screenOf("QX1.ANS", {"\x1b[20;1H`7"}), false, "row 21"},
+      {"grey on grey", screenOf("QX16.ANS", {"\x1b[5;1H\x1b[0;37;47m"}), false, "unseen colour (7 on 7)"},
+      {"a %KEY low on a page", screenOf("I1.ANS", {"\x1b[5;1H`7", "%KEY", "\x1b[22;1H`7", "%KEY"}), false,
+       "row 23"},
+      {"a screen the door draws on may end anywhere", screenOf("QX2.ANS", {"\x1b[23;1H\x1b[0;30;40m"}), true, ""},
+      {"text above row 20 then the backspace", screenOf("QX9.ANS", {"\x1b[9;5H\x1b[0;37;40mabc"}), true, ""},
+  };
+  for (const Case& c : cases) {
+    std::string problems = checkKeyWaits(c.screen);
+    EXPECT_EQ(problems.empty(), c.fits) << c.name << ": " << problems;
+    EXPECT_NE(problems.find(c.problem), std::string::npos) << c.name << ": " << problems;
+  }
+}
+
+TEST(KeyWaits, EveryScreenOfTheLibraryWaitsWhereNothingScrolls) {
+  for (const WaitingScreen& w : screensWaitingForKey())
+    EXPECT_NE(findScreen(library(), w.screen), nullptr) << w.screen;
+  for (const LibraryScreen& s : library()) EXPECT_EQ(checkKeyWaits(s), "") << s.name;
+}
+
+int runScreensTool(const std::string& args, std::string& out) {
+  std::string command =
+      test::programShellCommand(std::string(QUBIX_BINARY_DIR) + "/qubix-screens") + " " + args + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  char buffer[4096];
+  out.clear();
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(KeyWaits, TheToolPassesTheLibraryAndFailsTheOldMenu) {
+  std::string out;
+  EXPECT_EQ(runScreensTool("check " + std::string(QUBIX_SOURCE_DIR) + "/data/QX.MOD", out), 0) << out;
+  EXPECT_NE(out.find("0 with problems"), std::string::npos) << out;
+  // The menu as it was: the cursor on row 24 in black on black.
+  EXPECT_EQ(runScreensTool("check " + std::string(QUBIX_SOURCE_DIR) + "/tests/data/screens/MENU-BLACK.MOD", out), 1)
+      << out;
+  EXPECT_NE(out.find("QX9.ANS         waits for a key at column 1, row 24, where a chat's break-in scrolls the screen"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("in an unseen colour (0 on 0)"), std::string::npos) << out;
 }
 
 TEST(ScreenLibrary, PagesThatWaitForTheirOwnKeys) {

@@ -9,9 +9,12 @@ placed with a cursor move, so the places the door writes to are skipped and
 never touched. Nothing is drawn in column 80 (a PC console would wrap the
 cursor there) and no line ends on row 24 (its line end would scroll the
 screen), and row 25 belongs to the sysop's status line. Each screen ends with
-the cursor at column 1 of a chosen row in black on black, so the echo of the
-key the door waits for does not show. The palette is the board's: the six
-phase colours with their bright edges, white, and dark grey shadows.
+the line end of its last line, so the cursor ends at column 1 of a chosen
+row. A screen the door draws on ends in black on black. A screen after which
+the door waits for a key ends in light grey on row 20 or above, beside its
+art, so that the caller's echoed keys show and the sysop's chat break-in
+(four line ends) does not scroll the screen. The palette is the board's: the
+six phase colours with their bright edges, white, and dark grey shadows.
 """
 
 import os
@@ -85,12 +88,12 @@ FONT = {
 }
 
 
-def logo(cv, col, row, shadow=False):
+def logo(cv, col, row, shadow=False, step=7):
     """QUBIX in block letters, each letter in a phase colour, with a shadow."""
     colours = [15, 10, 12, 11, 13]
     for i, letter in enumerate("QUBIX"):
         for r, line in enumerate(FONT[letter]):
-            c = col + i * 7
+            c = col + i * step
             if shadow:
                 for k, ch in enumerate(line):
                     if ch != " " and (c + k + 1, row + r + 1) not in cv.cells:
@@ -134,7 +137,7 @@ def colour(fg, bg):
     return sgr(fg, bg)
 
 
-def emit(cv, end_row=24, clear=False):
+def emit(cv, end_row=24, clear=False, waits=False):
     """The lines of a screen: each painted row as one line."""
     lines = []
     if clear:
@@ -157,8 +160,9 @@ def emit(cv, end_row=24, clear=False):
         if r == 24:
             out += f"{ESC}[1;1H"  # its line end must not scroll the screen
         lines.append(out)
-    # Leave the cursor at column 1 of end_row, in black so an echo is unseen.
-    lines.append(f"{ESC}[{max(end_row - 1, 1)};1H{ESC}[0;30;40m")
+    # The last line end leaves the cursor at column 1 of end_row: in light
+    # grey where the door waits for a key, else in black.
+    lines.append(f"{ESC}[{max(end_row - 1, 1)};1H" + (sgr(7, 0) if waits else f"{ESC}[0;30;40m"))
     return lines
 
 
@@ -170,8 +174,9 @@ def screen(name, lines):
 
 
 def frame_screen(cv):
-    """The outer frame shared by the full screens."""
-    cv.box(1, 1, 79, 23, 8)
+    """The outer frame shared by the full screens; column 1 stays free for
+    the echo of the key the door waits for."""
+    cv.box(2, 1, 79, 23, 8)
     cubes(cv, 4, 23, [2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6])
     cubes(cv, 43, 23, [6, 5, 4, 3, 2, 1, 6, 5, 4, 3, 2, 1])
 
@@ -193,8 +198,8 @@ def start_screen():
         lit, bg = PHASE[[p for (c1, r1, _, _, p) in layout if c1 == c - 1 and r1 == r - 1][0]]
         cv.put(c, r, l, 15, bg)
     cv.centre(19, "Bring every zone down to phase 1, and never to 0.", 7)
-    cv.centre(21, ">> Press any key <<", 15)
-    return emit(cv, 24)
+    cv.centre(20, ">> Press any key <<", 15)
+    return emit(cv, 20, waits=True)
 
 
 # --------------------------------------------------------------------------
@@ -210,7 +215,7 @@ def play_screen():
     # Row 16 from column 6 is the zone-set title.
     cv.put(3, 16, "»", 8)
     # Side panel: it keeps off row 16, where the title may run long.
-    logo(cv, 47, 2)
+    logo(cv, 49, 2, step=6)
     cv.box(47, 5, 79, 15, 8)
     cv.put(49, 5, " Keys ", 15)
     key(cv, 49, 6, "A", "to Z  shift that zone", 14)
@@ -223,14 +228,15 @@ def play_screen():
     cv.put(53, 11, "]", 8)
     cv.put(55, 11, "leave Qubix", 7)
     cv.put(48, 12, "─" * 31, 8)
+    # The phases from 6 down to 1, the goal.
     cv.put(49, 13, "Phase", 15)
     for i, p in enumerate([6, 5, 4, 3, 2, 1]):
         lit, bg = PHASE[p]
-        c = 56 + 4 * i
+        c = 56 + 3 * i
         cv.put(c, 13, "▀", lit, bg)
         cv.put(c + 1, 13, "█", 8, bg)
         cv.put(c, 14, str(p), lit)
-    cv.put(49, 14, "goal 1", 8)
+    cv.put(73, 14, "= goal", 8)
     cv.put(4, 18, "A shift lowers the zone and every zone it touches by one phase:", 8)
     cv.put(4, 19, "bring them all down to 1, and none of them to 0.", 8)
     # Status row 21: score at 12-21, level-room at 28-32, the key at 76.
@@ -256,7 +262,7 @@ def solved_screen():
     cubes(cv, 16, 8, [1, 1, 1, 1, 1, 1, 1])
     cv.put(14, 9, "Every zone at phase 1!", 15)
     cv.put(15, 11, "Press any key to go on", 3)
-    return emit(cv, 24)
+    return emit(cv, 11, waits=True)
 
 
 # --------------------------------------------------------------------------
@@ -295,7 +301,7 @@ def room_screen():
         cv.put(c + 1, r + 1, f" Room {i + 1}", 15, bg)
         cv.put(c + 8, r + 1, "█", 8, bg)
         cv.put(c, r + 2, "█", lit, bg)
-        cv.put(c + 1, r + 2, "▄" * 8, 8, bg)
+        cv.put(c + 1, r + 2, "▄" * 7 + "█", 8, bg)
     cv.put(4, 12, "Solved rooms", 8)
     cv.put(4, 13, "leave the grid.", 8)
     cv.put(4, 15, "Solve all nine", 8)
@@ -358,7 +364,7 @@ def menu_screen():
         cv.put(21, r, name, 15)
         cv.put(40, r, what, 8)
     cv.centre(20, "Press the key of your choice", 7)
-    return emit(cv, 24)
+    return emit(cv, 20, waits=True)
 
 
 # QX10: the reset question, drawn over the menu.
@@ -369,7 +375,7 @@ def reset_screen():
     cv.put(21, 11, "and start it again from level 1?", 14)
     cv.put(21, 13, "Are you sure?", 15)
     cv.put(35, 13, "(Y/N)", 7)
-    return emit(cv, 24)
+    return emit(cv, 13, waits=True)
 
 
 # QX11: the player list: aliases from row 13 (columns 5, 30, 55); shown
@@ -491,7 +497,7 @@ def complete_screen():
     cv.centre(15, "500 points are added to your score, and the set", 7)
     cv.centre(16, "starts again from level 1 the next time you play it.", 7)
     cv.centre(19, ">> Press any key <<", 15)
-    return emit(cv, 24)
+    return emit(cv, 19, waits=True)
 
 
 # QX5: farewell.
@@ -503,7 +509,7 @@ def farewell_screen():
     cv.centre(12, "The zones will wait for you: come back whenever", 7)
     cv.centre(13, "you feel like shifting a few of them.", 7)
     cv.centre(16, "Back to the BBS after a key...", 8)
-    return emit(cv, 24)
+    return emit(cv, 16, waits=True)
 
 
 # --------------------------------------------------------------------------
@@ -526,9 +532,9 @@ def text_page(title, paragraphs, footer, end_row=24, question=False):
             cv.put(5, r, line, fg)
             r += 1
         r += 1
-    assert r <= 22, title
-    cubes(cv, 5, 22, [2, 3, 4, 5, 6, 1])
-    cv.put(25, 22, footer, 15 if question else 14)
+    assert r <= 20, title
+    cubes(cv, 5, 20, [2, 3, 4, 5, 6, 1])
+    cv.put(25, 20, footer, 15 if question else 14)
     return cv
 
 
@@ -568,7 +574,8 @@ def instructions():
     ], "Press any key to return...")
     # The door shows it over the menu or the board without clearing: the
     # first page clears the screen itself.
-    lines = ["%CLS"] + emit(p1, 24) + ["%KEY"] + emit(phases, 24) + ["%KEY"] + emit(p3, 24) + ["%KEY"]
+    lines = (["%CLS"] + emit(p1, 20, waits=True) + ["%KEY"] + emit(phases, 20, waits=True) + ["%KEY"]
+             + emit(p3, 20, waits=True) + ["%KEY"])
     return lines
 
 
@@ -582,7 +589,7 @@ def about():
         "it and add them to QUBIX.DAT.",
         (3, "Written for sysops who like their callers puzzled."),
     ], "Press any key to return...")
-    return emit(cv, 24) + ["%KEY"]
+    return emit(cv, 20, waits=True) + ["%KEY"]
 
 
 def signup_pages():
@@ -613,16 +620,15 @@ def signup_pages():
     ]
     for i, (title, paras, question) in enumerate(pages):
         cv = text_page(title, paras, question, question=True)
-        screen(f"SCREEN{i + 1}.ANS", ["%CLS"] + emit(cv, 24))
+        screen(f"SCREEN{i + 1}.ANS", ["%CLS"] + emit(cv, 20, waits=True))
 
 
 def sysop_note():
     cv = Canvas()
     cv.put(2, 19, "▐", 13)
-    cv.put(4, 19, "Sysop: Qubix runs in local mode on this console. The caller is you,", 13)
-    cv.put(4, 20, "no modem line is used, and your keys play as a caller's would.", 5)
-    cv.put(4, 21, "Install notes: SYSOP.md. New zone sets: the qubix-rooms tool.", 5)
-    return emit(cv, 23)
+    cv.put(4, 19, "Sysop: local mode on this console: no modem line, you play as the caller.", 13)
+    cv.put(4, 20, "Install notes: SYSOP.md. New zone sets: the qubix-rooms tool.", 5)
+    return emit(cv, 20, waits=True)
 
 
 def build():

@@ -3,6 +3,9 @@
 //   qubix-screens check QX.MOD
 //       every screen: closed by %ESC, nothing in column 80, no line end on
 //       row 24 (which would scroll the screen and push the status line);
+//       every key wait leaves the cursor on row 20 or above (a chat's
+//       break-in or the caller's echoed keys do not scroll the screen) in a
+//       colour that shows;
 //       and every screen the door shows over another without clearing
 //       first covers or clears each cell it relies on
 //   qubix-screens ans QX.MOD [STEP...] > picture.ans
@@ -58,6 +61,7 @@ int check(const std::string& path) {
     if (!s.ended) problems += " no %ESC line (runs on into the next screens)";
     if (grid.drewColumn80()) problems += " draws in column 80";
     if (grid.scrolled()) problems += " scrolls the screen (a line end on row 24)";
+    problems += checkKeyWaits(s);
     std::printf("%-14s %s\n", s.name.c_str(), problems.empty() ? "fits" : problems.c_str());
     bad += !problems.empty();
   }

@@ -7,6 +7,21 @@ namespace {
 
 constexpr std::array<int, 16> kPcToAnsi{0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
+// Reads text from position from on, the one reading of colour codes: each
+// character shown goes to onChar, each colour code's number to onCode; a
+// backquote that ends the text is dropped.
+template <class OnChar, class OnCode>
+void scanColourCodes(const std::string& text, size_t from, OnChar onChar, OnCode onCode) {
+  for (size_t i = from; i < text.size(); ++i) {
+    if (text[i] != '`') {
+      onChar(text[i]);
+    } else if (i + 1 < text.size()) {
+      onCode(colourCodeNumber(text[i + 1]));
+      ++i;
+    }
+  }
+}
+
 }  // namespace
 
 int colourCodeNumber(char code) {
@@ -37,17 +52,26 @@ std::string expandColourCodes(const std::string& text, std::string* last) {
   if (first == std::string::npos) return text;
   std::string out(text, 0, first);
   out.reserve(text.size() + 16);
-  for (size_t i = first; i < text.size(); ++i) {
-    if (text[i] != '`') {
-      out += text[i];
-    } else if (i + 1 < text.size()) {
-      std::string sequence = colourSequence(colourCodeNumber(text[i + 1]), 0);
-      out += sequence;
-      if (last) *last = std::move(sequence);
-      ++i;
-    }  // a backquote that ends the text is dropped
-  }
+  scanColourCodes(
+      text, first, [&out](char ch) { out += ch; },
+      [&out, last](int colour) {
+        std::string sequence = colourSequence(colour, 0);
+        out += sequence;
+        if (last) *last = std::move(sequence);
+      });
   return out;
+}
+
+std::vector<ColourRun> colourRuns(const std::string& text) {
+  std::vector<ColourRun> runs{{-1, ""}};
+  scanColourCodes(
+      text, 0, [&runs](char ch) { runs.back().text += ch; },
+      [&runs](int colour) {
+        if (runs.back().text.empty()) runs.pop_back();
+        runs.push_back({colour, ""});
+      });
+  if (runs.back().text.empty()) runs.pop_back();
+  return runs;
 }
 
 }  // namespace qubix

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/constants.h"
 
@@ -19,9 +20,10 @@ struct PlayerState {
   int freeSlot = 0;
   int progressRecord = 0;
   std::int32_t score = 0;
-  // PlayersLock objects alive: while above 0 this node holds PLAYERS.DAT
-  // locked and the player-file operations take no lock of their own.
-  int playersLockDepth = 0;
+  // The data files this node holds locked (names in upper case, one entry
+  // per FileStep alive): a step on a file already held takes no lock of its
+  // own.
+  std::vector<std::string> lockedFiles;
 
   PlayerState() { progress.fill(std::string(kProgressLength, ' ')); }
 };

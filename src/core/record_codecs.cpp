@@ -80,16 +80,6 @@ bool freeSlot(const std::string& record) {
   return static_cast<unsigned char>(record[0]) < ' ' || markedDeleted(record);
 }
 
-Search search(const std::string& data, const std::string& alias) {
-  std::string key = upperCase(alias);
-  // Past the end every record reads as zero bytes, which is a free slot.
-  for (long n = 1;; ++n) {
-    std::string record = recordOf(data, n, kLength);
-    if (freeSlot(record)) return Search{static_cast<int>(n), std::nullopt};
-    if (upperCase(fieldText(record, kAlias)) == key) return Search{static_cast<int>(n), decode(record)};
-  }
-}
-
 }  // namespace progress
 
 namespace scores {

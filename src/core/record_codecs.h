@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "core/constants.h"
@@ -89,13 +88,6 @@ std::string encode(const Record& record);
 // "DELETED".
 bool freeSlot(const std::string& record);
 
-struct Search {
-  int slot = 0;                 // record number of the match, else of the first free slot
-  std::optional<Record> found;  // the alias's record, when it comes before any free slot
-};
-// Looks for alias (case ignored, colour codes not) from record 1 up to the
-// first free slot of a progress file's bytes.
-Search search(const std::string& data, const std::string& alias);
 }  // namespace progress
 
 // Scores.Dat: the high-score table, best first.

@@ -5,7 +5,7 @@
 #include "core/rules.h"
 #include "game/board_view.h"
 #include "game/progress.h"
-#include "records/high_scores.h"
+#include "game/score_offer.h"
 
 namespace qubix {
 
@@ -53,7 +53,7 @@ void applyShift(Run& run, const std::string& key) {
   // the board (a room lost from its file's phases, redrawn again and again)
   // leaves play going on and offers nothing: the game's score is offered
   // once, when the game ends.
-  if (run.game.gameResult == kGameOver) recordScore(run);
+  if (run.game.gameResult == kGameOver) offerScore(run);
 }
 
 }  // namespace qubix

@@ -8,7 +8,7 @@
 #include "game/outcome.h"
 #include "game/progress.h"
 #include "game/room_file.h"
-#include "records/high_scores.h"
+#include "game/score_offer.h"
 #include "records/player_file.h"
 #include "terminal/exits.h"
 #include "terminal/keys.h"
@@ -106,7 +106,7 @@ void playRoom(Run& run) {
     setColour(run, 0, 7);
     std::string key = waitKey(run);
     if (key == kEscape) {
-      recordScore(run);
+      offerScore(run);
       hangUp(run);
     } else if (key == "3") {
       redrawRoom(run);
@@ -116,7 +116,7 @@ void playRoom(Run& run) {
       return;
     } else if (key == "4") {
       sendText(run, "`7");
-      recordScore(run);
+      offerScore(run);
       game.gameResult = kGameOver;
       return;
     } else if (key == "1") {
@@ -142,7 +142,7 @@ void playGame(Run& run) {
     game.gameResult = kNothing;
     findLevel(run);
     if (game.gameResult == kGameOver) {
-      recordScore(run);
+      offerScore(run);
       return;
     }
 
@@ -150,7 +150,7 @@ void playGame(Run& run) {
     chooseRoom(run);
     if (game.gameResult == kLeftRoomChooser) {
       game.gameResult = kNothing;
-      recordScore(run);
+      offerScore(run);
       return;
     }
 

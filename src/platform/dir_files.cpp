@@ -357,21 +357,24 @@ void DirFiles::writeFile(const std::string& name, const std::string& bytes) {
   if (::rename(temp.c_str(), path.c_str()) != 0) failRemoving("Cannot replace", path);
 }
 
-std::string DirFiles::readRecord(const std::string& name, long n, int len, bool create) {
-  std::string path = target(name);
-  struct stat st;
-  int raw = openData(path, O_RDONLY, 0, st, ending_);
-  // Opening a missing record file creates it empty, unless the caller only
-  // reads data that must already be there.
-  if (raw < 0 && errno == ENOENT && create) raw = openData(path, O_RDWR | O_CREAT, 0664, st, ending_);
-  Fd fd(raw);
-  if (fd.get() < 0) fail("Cannot open", path);
-  std::string record(static_cast<size_t>(len), '\0');
-  if (n < 1) return record;
-  off_t offset = static_cast<off_t>(n - 1) * len;
+namespace {
+
+// Opens a record file for reading; a missing one is created empty when
+// create is set (unless the caller only reads data that must already be
+// there).
+int openRecords(const std::string& path, bool create, struct stat& st,
+                const std::function<bool()>& ending) {
+  int raw = openData(path, O_RDONLY, 0, st, ending);
+  if (raw < 0 && errno == ENOENT && create) raw = openData(path, O_RDWR | O_CREAT, 0664, st, ending);
+  if (raw < 0) fail("Cannot open", path);
+  return raw;
+}
+
+// Fills bytes from offset on; the count read (less at the end of the file).
+size_t readAt(int fd, std::string& bytes, off_t offset, const std::string& path) {
   size_t done = 0;
-  while (done < record.size()) {
-    ssize_t got = ::pread(fd.get(), record.data() + done, record.size() - done,
+  while (done < bytes.size()) {
+    ssize_t got = ::pread(fd, bytes.data() + done, bytes.size() - done,
                           offset + static_cast<off_t>(done));
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -380,22 +383,61 @@ std::string DirFiles::readRecord(const std::string& name, long n, int len, bool 
     if (got == 0) break;
     done += static_cast<size_t>(got);
   }
-  return record;
+  return done;
 }
 
-void DirFiles::writeRecord(const std::string& name, long n, const std::string& bytes) {
-  std::string path = target(name);
-  if (n < 1) throw FileError("Bad record number in " + path);
+void writeAt(const std::string& path, off_t offset, const std::string& bytes,
+             const std::function<bool()>& ending) {
   struct stat st;
-  Fd fd(openData(path, O_WRONLY | O_CREAT, 0664, st, ending_));
+  Fd fd(openData(path, O_WRONLY | O_CREAT, 0664, st, ending));
   if (fd.get() < 0) fail("Cannot open", path);
-  off_t offset = static_cast<off_t>(n - 1) * static_cast<off_t>(bytes.size());
   for (;;) {
     ssize_t put = ::pwrite(fd.get(), bytes.data(), bytes.size(), offset);
     if (put < 0 && errno == EINTR) continue;
     if (put != static_cast<ssize_t>(bytes.size())) fail("Cannot write", path);
     break;
   }
+}
+
+}  // namespace
+
+std::string DirFiles::readRecord(const std::string& name, long n, int len, bool create) {
+  std::string path = target(name);
+  struct stat st;
+  Fd fd(openRecords(path, create, st, ending_));
+  std::string record(static_cast<size_t>(len), '\0');
+  if (n < 1) return record;
+  readAt(fd.get(), record, static_cast<off_t>(n - 1) * len, path);
+  return record;
+}
+
+std::string DirFiles::readRecords(const std::string& name, long first, long count, int len,
+                                  bool create) {
+  std::string path = target(name);
+  struct stat st;
+  Fd fd(openRecords(path, create, st, ending_));
+  if (first < 1 || count < 1 || len < 1) return "";
+  off_t offset = static_cast<off_t>(first - 1) * len;
+  // Never more than the file held when opened, so a piece of a large file
+  // costs only its own bytes.
+  if (offset >= st.st_size) return "";
+  off_t wanted = std::min<off_t>(static_cast<off_t>(count) * len, st.st_size - offset);
+  std::string bytes(static_cast<size_t>(wanted), '\0');
+  bytes.resize(readAt(fd.get(), bytes, offset, path));
+  return bytes;
+}
+
+void DirFiles::writeRecord(const std::string& name, long n, const std::string& bytes) {
+  std::string path = target(name);
+  if (n < 1) throw FileError("Bad record number in " + path);
+  writeAt(path, static_cast<off_t>(n - 1) * static_cast<off_t>(bytes.size()), bytes, ending_);
+}
+
+void DirFiles::writeRecords(const std::string& name, long first, int len,
+                            const std::string& bytes) {
+  std::string path = target(name);
+  if (first < 1 || len < 1) throw FileError("Bad record number in " + path);
+  writeAt(path, static_cast<off_t>(first - 1) * len, bytes, ending_);
 }
 
 long DirFiles::recordCount(const std::string& name, int len) {

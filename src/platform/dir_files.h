@@ -21,6 +21,10 @@ class DirFiles : public Files {
   std::string readRecord(const std::string& name, long n, int len, bool create) override;
   void writeRecord(const std::string& name, long n, const std::string& bytes) override;
   long recordCount(const std::string& name, int len) override;
+  std::string readRecords(const std::string& name, long first, long count, int len,
+                          bool create) override;
+  void writeRecords(const std::string& name, long first, int len,
+                    const std::string& bytes) override;
   std::unique_ptr<FileLock> lock(const std::string& name) override;
 
   // The path of the entry whose name equals name ignoring ASCII case, or the

@@ -61,6 +61,28 @@ class Files {
                            const std::string& bytes) = 0;
   // Number of whole or partial records of length len; 0 for a missing file.
   virtual long recordCount(const std::string& name, int len) = 0;
+  // Up to count records of length len from record first (from 1), as the
+  // file holds them: fewer at the end, a short last record as it is, "" at or
+  // past the end. A missing file is created empty when create is set, else
+  // FileError. The default reads them one by one.
+  virtual std::string readRecords(const std::string& name, long first, long count, int len,
+                                  bool create = true) {
+    long total = create ? (readRecord(name, 1, len, true), recordCount(name, len))
+                        : recordCount(name, len);
+    std::string bytes;
+    for (long n = first; n >= 1 && n < first + count && n <= total; ++n)
+      bytes += readRecord(name, n, len, false);
+    return bytes;
+  }
+  // Writes bytes, whole records of length len, from record first on with one
+  // write call, creating the file when missing. The default writes them one
+  // by one.
+  virtual void writeRecords(const std::string& name, long first, int len,
+                            const std::string& bytes) {
+    for (size_t at = 0; at < bytes.size(); at += static_cast<size_t>(len))
+      writeRecord(name, first + static_cast<long>(at / static_cast<size_t>(len)),
+                  bytes.substr(at, static_cast<size_t>(len)));
+  }
   // An exclusive advisory lock for a read-modify-write of that file. Waits
   // while another node holds it; LockWaitEnded when the run is being ended.
   virtual std::unique_ptr<FileLock> lock(const std::string& name) = 0;

@@ -38,8 +38,7 @@ constexpr std::array<DefaultScore, 5> kDefaultScores{{
 // Creates the file under its lock when it is truly missing. A file that is
 // there but cannot be read is an error, never replaced by the default.
 void ensureFile(Run& run, const std::string& name, const std::function<std::string()>& content) {
-  FileOperation operation(run);
-  auto lock = run.io.files.lock(name);
+  FileStep step(run, name);
   if (run.io.files.exists(name)) return;
   if (run.io.files.readFile(name)) return;  // written by another node meanwhile
   run.io.files.writeFile(name, content());

@@ -1,22 +1,12 @@
 #include "records/high_scores.h"
 
-#include <cmath>
-#include <cstdlib>
-#include <optional>
 #include <utility>
 
+#include "records/default_files.h"
 #include "records/record_file.h"
-#include "terminal/keys.h"
-#include "terminal/output.h"
-#include "terminal/screen_library.h"
-#include "terminal/status_line.h"
-#include "terminal/tick.h"
-#include "terminal/waits.h"
 
 namespace qubix {
 namespace {
-
-constexpr double kPlaceShownSeconds = 2.0;
 
 ScoreTable tableOf(const std::string& data) {
   ScoreTable table;
@@ -35,38 +25,23 @@ std::string tableBytes(const ScoreTable& table) {
   return bytes;
 }
 
-// The table written over the first twenty rows; whatever the file holds
-// beyond them stays. Replaced whole, so no reader sees half a table.
-void writeTable(Run& run, const std::string& old, const ScoreTable& table) {
-  std::string bytes = tableBytes(table);
-  if (old.size() > bytes.size()) bytes += old.substr(bytes.size());
-  run.io.files.writeFile(scores::kFile, bytes);
+// The table written over the first twenty rows with one write; whatever the
+// file holds beyond them stays.
+void writeTable(Run& run, const ScoreTable& table) {
+  run.io.files.writeRecords(scores::kFile, 1, scores::kLength, tableBytes(table));
 }
 
-// Waits until the time of day is kPlaceShownSeconds from the start, either
-// way (the clock may jump at midnight). The keys are not read and do not
-// wake the sleep, so keys typed meanwhile stay pending without the wait
-// spinning on them; a signal or the tick still wakes it.
-void pauseKeepingKeys(Run& run, double seconds) {
-  double start = run.io.clock.timeOfDay();
-  for (;;) {
-    pollingStep(run);
-    double elapsed = std::fabs(run.io.clock.timeOfDay() - start);
-    if (elapsed >= seconds) return;
-    waitForTime(run, run.io.clock.monotonic() + (seconds - elapsed));
-  }
+ScoreTable readTable(Run& run) {
+  return tableOf(readFirstRecords(run, scores::kFile, scores::kRows, scores::kLength));
 }
 
 }  // namespace
 
-ScoreTable loadScores(Run& run) {
-  return tableOf(readRecordFile(run, scores::kFile, scores::kLength));
-}
+ScoreTable loadScores(Run& run) { return readTable(run); }
 
 void saveScores(Run& run, const ScoreTable& table) {
-  FileOperation operation(run);
-  auto lock = run.io.files.lock(scores::kFile);
-  writeTable(run, readRecordFile(run, scores::kFile, scores::kLength), table);
+  FileStep step(run, scores::kFile);
+  writeTable(run, table);
 }
 
 int placeScore(ScoreTable& table, std::int32_t score, const std::string& name) {
@@ -83,23 +58,17 @@ int placeScore(ScoreTable& table, std::int32_t score, const std::string& name) {
   return static_cast<int>(k) + 1;
 }
 
-void recordScore(Run& run) {
-  int place = 0;
-  {
-    FileOperation operation(run);
-    auto lock = run.io.files.lock(scores::kFile);
-    std::string old = readRecordFile(run, scores::kFile, scores::kLength);
-    ScoreTable table = tableOf(old);
-    place = placeScore(table, run.player.score, run.player.alias);
-    if (place == 0) return;
-    writeTable(run, old, table);
-  }
-  showScreen(run, kScreenLibrary, "QX15.ANS");
-  moveCursor(run, 49, 12);
-  setColour(run, 14, 1, 0);
-  sendText(run, std::to_string(place));
-  pauseKeepingKeys(run, kPlaceShownSeconds);
-  setColour(run, 7, 0, 0);
+int recordScore(Run& run) {
+  FileStep step(run, scores::kFile);
+  ScoreTable table = readTable(run);
+  int place = placeScore(table, run.player.score, run.player.alias);
+  if (place > 0) writeTable(run, table);
+  return place;
+}
+
+void writeDefaultScores(Run& run) {
+  FileStep step(run, scores::kFile);
+  writeTable(run, tableOf(defaultScores()));
 }
 
 }  // namespace qubix

@@ -1,56 +1,66 @@
 #include "records/player_file.h"
 
+#include <algorithm>
 #include <optional>
 
-#include "records/record_file.h"
 #include "terminal/output.h"
 
 namespace qubix {
 namespace {
 
-// lookupPlayer with the answer told apart from a match whose answer is
-// empty. The caller holds the lock.
-std::optional<std::string> lookupEntry(Run& run, const std::string& name, int byWhich) {
-  // BBS names are stored cut to their field, so only that much of the name
-  // can ever match.
-  std::string key = upperCase(
-      stripColourCodes(byWhich == 1 ? name.substr(0, players::kBbsName.width) : name));
-  std::string data = readRecordFile(run, players::kFile, players::kLength);
-  long count = recordsIn(data, players::kLength);
-  for (long n = 1; n <= count; ++n) {
-    std::string record = recordOf(data, n, players::kLength);
-    if (!players::holdsEntry(record)) continue;
+// The key an entry is matched by: its BBS name (byWhich 1) or its alias,
+// colour codes removed, in upper case.
+std::string entryKey(const std::string& text) { return upperCase(stripColourCodes(text)); }
+
+// BBS names are stored cut to their field, so only that much of the name
+// can ever match.
+std::string lookupKey(const std::string& name, int byWhich) {
+  return entryKey(byWhich == 1 ? name.substr(0, players::kBbsName.width) : name);
+}
+
+bool entryMatches(const players::Entry& entry, const std::string& key, int byWhich) {
+  return entryKey(byWhich == 1 ? entry.bbsName : entry.alias) == key;
+}
+
+// The first entry that matches, stamped in the step that read it.
+std::optional<players::Entry> stampMatch(Run& run, const std::string& key, int byWhich) {
+  std::optional<players::Entry> found;
+  scanRecords(run, players::kFile, players::kLength, [&](long n, const std::string& record) {
+    if (!players::holdsEntry(record)) return true;
     players::Entry entry = players::decode(record);
-    bool match = (byWhich == 1 && upperCase(stripColourCodes(entry.bbsName)) == key) ||
-                 (byWhich == 2 && upperCase(stripColourCodes(entry.alias)) == key);
-    if (!match) continue;
+    if (!entryMatches(entry, key, byWhich)) return true;
     run.io.files.writeRecord(players::kFile, n, players::stamped(record, run.io.clock.date()));
-    return byWhich == 1 ? entry.alias : entry.bbsName;
-  }
-  return std::nullopt;
+    found = entry;
+    return false;
+  });
+  return found;
+}
+
+const std::string& deletedProgress() {
+  static const std::string record = progress::encode({kDeletedMark, {}});
+  return record;
 }
 
 }  // namespace
 
-PlayersLock::PlayersLock(Run& run) : run_(run), operation_(run) {
-  if (run_.player.playersLockDepth == 0) lock_ = run_.io.files.lock(players::kFile);
-  ++run_.player.playersLockDepth;
-}
-
-PlayersLock::~PlayersLock() { --run_.player.playersLockDepth; }
+PlayersLock::PlayersLock(Run& run) : FileStep(run, players::kFile) {}
 
 std::string lookupPlayer(Run& run, const std::string& name, int byWhich) {
   PlayersLock hold(run);
-  return lookupEntry(run, name, byWhich).value_or("");
+  std::optional<players::Entry> entry = stampMatch(run, lookupKey(name, byWhich), byWhich);
+  if (!entry) return "";
+  return byWhich == 1 ? entry->alias : entry->bbsName;
 }
 
 int findFreeEntry(Run& run) {
   PlayersLock hold(run);
-  std::string data = readRecordFile(run, players::kFile, players::kLength);
-  long count = recordsIn(data, players::kLength);
-  for (long n = 1; n <= count; ++n)
-    if (markedDeleted(recordOf(data, n, players::kLength))) return static_cast<int>(n);
-  return static_cast<int>(count + 1);
+  long free = 0;
+  long count = scanRecords(run, players::kFile, players::kLength,
+                           [&](long n, const std::string& record) {
+                             if (markedDeleted(record)) free = n;
+                             return free == 0;
+                           });
+  return static_cast<int>(free ? free : count + 1);
 }
 
 void writePlayerEntry(Run& run, int n, const std::string& bbsName, const std::string& alias) {
@@ -61,34 +71,141 @@ void writePlayerEntry(Run& run, int n, const std::string& bbsName, const std::st
 
 int addPlayer(Run& run, const std::string& bbsName, const std::string& alias) {
   PlayersLock hold(run);
-  if (lookupEntry(run, alias, 2)) return 0;
-  int n = findFreeEntry(run);
+  const std::string key = lookupKey(alias, 2);
+  long free = 0;
+  bool taken = false;
+  long count = scanRecords(run, players::kFile, players::kLength,
+                           [&](long n, const std::string& record) {
+                             if (markedDeleted(record)) {
+                               if (free == 0) free = n;
+                               return true;
+                             }
+                             if (!players::holdsEntry(record)) return true;
+                             if (!entryMatches(players::decode(record), key, 2)) return true;
+                             run.io.files.writeRecord(
+                                 players::kFile, n,
+                                 players::stamped(record, run.io.clock.date()));
+                             taken = true;
+                             return false;
+                           });
+  if (taken) return 0;
+  int n = static_cast<int>(free ? free : count + 1);
   writePlayerEntry(run, n, bbsName, alias);
   return n;
 }
 
+void forEachPlayer(Run& run, const std::function<void(const NumberedEntry&)>& visit) {
+  const long each = recordsPerPiece(players::kLength);
+  for (long first = 1;; first += each) {
+    std::vector<NumberedEntry> entries;
+    long count = 0;
+    {
+      FileStep step(run, players::kFile);
+      std::string piece = run.io.files.readRecords(players::kFile, first, each, players::kLength);
+      count = recordsIn(piece, players::kLength);
+      for (long k = 0; k < count; ++k) {
+        std::string record = recordOf(piece, k + 1, players::kLength);
+        if (players::holdsEntry(record) && !markedDeleted(record))
+          entries.push_back({first + k, players::decode(record)});
+      }
+    }
+    for (const NumberedEntry& entry : entries) visit(entry);
+    if (count < each) return;
+  }
+}
+
+std::optional<NumberedEntry> findPlayerByAlias(Run& run, const std::string& alias) {
+  const std::string key = lookupKey(alias, 2);
+  std::optional<NumberedEntry> found;
+  scanRecords(run, players::kFile, players::kLength, [&](long n, const std::string& record) {
+    if (!players::holdsEntry(record) || markedDeleted(record)) return true;
+    players::Entry entry = players::decode(record);
+    if (!entryMatches(entry, key, 2)) return true;
+    found = NumberedEntry{n, entry};
+    return false;
+  });
+  return found;
+}
+
+bool retirePlayer(Run& run, const std::string& alias) {
+  std::optional<NumberedEntry> entry;
+  {
+    PlayersLock hold(run);
+    entry = findPlayerByAlias(run, alias);
+    if (entry) {
+      std::string old = run.io.files.readRecord(players::kFile, entry->number, players::kLength);
+      run.io.files.writeRecord(players::kFile, entry->number,
+                               withFillerOf(players::kLayout, players::freedEntry(), old));
+    }
+  }
+  const std::string key = upperCase(entry ? entry->entry.alias : alias);
+  for (const std::string& file : progressFiles(run))
+    freeProgressRecords(run, file, [&](const std::string& upperAlias) { return upperAlias == key; });
+  return entry.has_value();
+}
+
+std::vector<std::string> progressFiles(Run& run) {
+  std::vector<std::string> files, keys;
+  for (const ZoneSet& set : run.session.zoneSets) {
+    std::string key = upperCase(set.progressFile);
+    if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+    keys.push_back(key);
+    files.push_back(set.progressFile);
+  }
+  return files;
+}
+
+long freeProgressRecords(Run& run, const std::string& file,
+                         const std::function<bool(const std::string& upperAlias)>& retire) {
+  long freed = 0;
+  rewriteRecords(run, file, progress::kLength, [&](long, std::string& record) {
+    if (progress::freeSlot(record)) return false;
+    if (!retire(upperCase(fieldText(record, progress::kAlias)))) return false;
+    record = deletedProgress();
+    ++freed;
+    return true;
+  });
+  return freed;
+}
+
 void findProgress(Run& run, const std::string& alias) {
-  FileOperation operation(run);
-  auto lock = run.io.files.lock(run.player.progressFile);
   PlayerState& p = run.player;
-  progress::Search result =
-      progress::search(readRecordFile(run, p.progressFile, progress::kLength), alias);
-  p.freeSlot = result.slot;
-  p.foundName = result.found ? result.found->alias : "";
-  if (result.found) p.progress = result.found->levels;
+  FileStep step(run, p.progressFile);
+  const std::string key = upperCase(alias);
+  long firstFree = 0;
+  std::optional<progress::Record> found;
+  long foundAt = 0;
+  long count = scanRecords(run, p.progressFile, progress::kLength,
+                           [&](long n, const std::string& record) {
+                             if (progress::freeSlot(record)) {
+                               if (firstFree == 0) firstFree = n;
+                               return true;
+                             }
+                             if (upperCase(fieldText(record, progress::kAlias)) != key) return true;
+                             found = progress::decode(record);
+                             foundAt = n;
+                             return false;
+                           });
+  if (found) {
+    p.freeSlot = static_cast<int>(foundAt);
+    p.foundName = found->alias;
+    p.progress = found->levels;
+    return;
+  }
+  // Past the end every record reads as zero bytes, which is a free slot.
+  p.freeSlot = static_cast<int>(firstFree ? firstFree : count + 1);
+  p.foundName = "";
 }
 
 void writeProgress(Run& run, int recordNumber, const std::string& alias,
                    const std::array<std::string, kLevels>& strings) {
-  FileOperation operation(run);
-  auto lock = run.io.files.lock(run.player.progressFile);
+  FileStep step(run, run.player.progressFile);
   run.io.files.writeRecord(run.player.progressFile, recordNumber, progress::encode({alias, strings}));
 }
 
 void clearProgress(Run& run, int recordNumber) {
-  FileOperation operation(run);
   const std::string& file = run.player.progressFile;
-  auto lock = run.io.files.lock(file);
+  FileStep step(run, file);
   // Between the search that found this slot free and now, another node may
   // have put its player there; that record is not this caller's to clear.
   std::string record = run.io.files.readRecord(file, recordNumber, progress::kLength, true);

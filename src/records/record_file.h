@@ -1,6 +1,6 @@
 #pragma once
-// The door's record files, byte for byte, and reading one whole. Their
-// layouts as data and the codecs of their records are in
+// The door's record files, byte for byte, and the steps that read and write
+// them. Their layouts as data and the codecs of their records are in
 // core/record_codecs.h, the byte work they share in core/record_layout.h.
 //
 // A record file is a plain run of fixed-length records without header or
@@ -41,12 +41,26 @@
 //   bytes 65-78  blanks
 //   bytes 79-80  filler
 
+// Every read and write of a data file goes through this layer, one step at a
+// time: a FileStep holds the file's lock and keeps the tick back while the
+// step reads, changes and writes, and no step waits for a key. Record files
+// are read in pieces of at most kPieceBytes, so no operation holds more of a
+// file than that, whatever its size.
+//
+// Locks are taken in one order: the progress files (in the order of the
+// zone-set list) before PLAYERS.DAT, never the other way round; the other
+// files alone.
+
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "core/record_codecs.h"
 #include "core/record_layout.h"
 #include "core/run.h"
 #include "core/text.h"
+#include "platform/files.h"
+#include "terminal/tick.h"
 
 namespace qubix {
 
@@ -54,8 +68,46 @@ namespace qubix {
 inline constexpr const char* kDateFile = "TheDate.Dat";
 inline constexpr const char* kZoneSetList = "QUBIX.DAT";
 
-// The whole of a record file as it is now. A missing file is created empty;
-// a read error is a FileError.
-std::string readRecordFile(Run& run, const std::string& name, int length);
+// The most bytes of a record file read at once.
+inline constexpr long kPieceBytes = 64 * 1024;
+// Records of that length in one piece (at least one).
+long recordsPerPiece(int length);
+
+// One guarded, locked step on a data file: while alive the file is locked
+// against the other nodes and a due tick waits (FileOperation). A step on a
+// file this run already holds (an outer step) takes no second lock. Never
+// alive across a key wait.
+class FileStep {
+ public:
+  FileStep(Run& run, const std::string& name);
+  ~FileStep();
+  FileStep(const FileStep&) = delete;
+  FileStep& operator=(const FileStep&) = delete;
+
+ private:
+  Run& run_;
+  FileOperation operation_;
+  std::string key_;
+  std::unique_ptr<FileLock> lock_;  // null when an outer step holds the file
+};
+
+// Records 1 to count of a small record file (the wall, the score table) as
+// they are now, read in one step: fewer at the end of the file. A missing
+// file is created empty; a read error is a FileError.
+std::string readFirstRecords(Run& run, const std::string& name, long count, int length);
+
+// Reads the records of a file from record 1 to its end, one piece per step,
+// and hands each to visit (under that piece's step) until visit returns
+// false. A missing file is created empty. Returns the number of records
+// passed over (the record visit stopped at included).
+long scanRecords(Run& run, const std::string& name, int length,
+                 const std::function<bool(long n, const std::string& record)>& visit);
+
+// The same pass, each piece read, changed and written back in one step:
+// change may alter a record (of the same length) and returns true when it
+// did; the changed records of a piece are written with one write call.
+// Records another node writes between two pieces are whole either way.
+void rewriteRecords(Run& run, const std::string& name, int length,
+                    const std::function<bool(long n, std::string& record)>& change);
 
 }  // namespace qubix

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/alias_rules.h"
 #include "terminal/escape_sequence.h"
 #include "terminal/exits.h"
 #include "terminal/idle_window.h"
@@ -14,18 +15,6 @@ namespace qubix {
 namespace {
 
 constexpr unsigned char kEnter = 13, kBackspace = 8, kDelete = 127, kEscape = 27;
-
-// A character that may be stored and echoed: ASCII, and the code page 437
-// glyphs except those that a terminal in 8-bit mode takes for the start of a
-// control sequence (DCS, SOS, CSI, ST, OSC, PM, APC); 255 is telnet's IAC.
-bool printable(unsigned char ch) {
-  if (ch >= 32 && ch <= 126) return true;
-  if (ch < 128 || ch == 255) return false;
-  switch (ch) {
-    case 144: case 152: case 155: case 157: case 158: case 159: return false;
-    default: return true;
-  }
-}
 
 // The line being typed, fed one key at a time. Escape sequences (a caller's
 // cursor and function keys) are swallowed whole, so that nothing of them is
@@ -49,7 +38,7 @@ class LineInput {
       erase();
     } else if (ch == kEscape) {
       escape_.start();
-    } else if (printable(ch)) {
+    } else if (editorKeeps(ch)) {
       append(ch);
     }
     return false;

@@ -6,10 +6,11 @@
 
 #include "game/play.h"
 #include "game/room_file.h"
+#include "game/score_offer.h"
 #include "records/default_files.h"
-#include "records/high_scores.h"
 #include "records/player_file.h"
-#include "records/record_file.h"
+#include "records/daily_event.h"
+#include "records/zone_set_list.h"
 #include "terminal/exits.h"
 #include "terminal/tick.h"
 #include "visit/command_line.h"
@@ -22,17 +23,11 @@
 namespace qubix {
 namespace {
 
-constexpr size_t kMostZoneSets = 24;
 constexpr int kMostProgressRetries = 10;
 
-// The daily event runs when the date of the last one is not today. A file
-// without a first line cannot be compared: that is a failing read.
+// The daily event runs when the date of the last one is not today.
 void checkTheDate(Run& run) {
-  std::optional<std::string> text = run.io.files.readFile(kDateFile);
-  if (!text) throw FileError("TheDate.Dat is missing");
-  std::vector<std::string> lines = splitLines(*text);
-  if (lines.empty()) throw FileError("TheDate.Dat has no line");
-  if (lines.front() != run.io.clock.date()) dailyMaintenance(run);
+  if (readEventDate(run) != run.io.clock.date()) dailyMaintenance(run);
 }
 
 // The caller's progress record in the chosen zone set,
@@ -93,7 +88,7 @@ void startUp(Run& run, const std::string& tail) {
     chooseZoneSet(run);
     if (g.gameResult == kLeftZoneSetChooser) {
       // The score of the last game was offered when that game ended.
-      if (!s.scoreOffered) recordScore(run);
+      if (!s.scoreOffered) offerScore(run);
       s.scoreOffered = true;
       continue;
     }
@@ -113,26 +108,6 @@ void startUp(Run& run, const std::string& tail) {
 }
 
 }  // namespace
-
-void readZoneSetList(Run& run) {
-  std::optional<std::string> text = run.io.files.readFile(kZoneSetList);
-  if (!text) throw FileError("QUBIX.DAT is missing");
-  std::vector<ZoneSet>& sets = run.session.zoneSets;
-  sets.clear();
-  std::string pendingTitle;
-  bool titleExpected = true;
-  for (const std::string& raw : splitLines(*text)) {
-    if (sets.size() >= kMostZoneSets) break;
-    std::string line = trimRight(raw);
-    if (line.empty() || line.front() == ';') continue;
-    if (titleExpected) {
-      pendingTitle = line;
-    } else {
-      sets.push_back(ZoneSet{pendingTitle, line + ".DAT", line + ".SAV"});
-    }
-    titleExpected = !titleExpected;
-  }
-}
 
 void runDoor(Run& run, const std::string& tail) {
   try {

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "core/run.h"
+#include "records/zone_set_list.h"  // readZoneSetList, read at start-up
 
 namespace qubix {
 
-void readZoneSetList(Run& run);
 [[noreturn]] void runDoor(Run& run, const std::string& tail);
 
 }  // namespace qubix

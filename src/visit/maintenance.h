@@ -10,8 +10,9 @@ namespace qubix {
 // Runs the event unless another node has already run it today: under the
 // lock of TheDate.Dat the date is tested and rewritten before anything is
 // shown, so a node that finds today's date there shows nothing. The node
-// that runs it shows its screen, counts every entry, then shows the closing
-// message and waits for a key.
+// that runs it shows its header (sent at once), makes the event's pass
+// (records/daily_event.h), then shows the closing message and waits for a
+// key.
 void dailyMaintenance(Run& run);
 
 }  // namespace qubix

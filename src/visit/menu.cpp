@@ -4,6 +4,7 @@
 
 #include "game/play.h"
 #include "records/high_scores.h"
+#include "records/player_file.h"
 #include "records/record_file.h"
 #include "terminal/exits.h"
 #include "terminal/keys.h"
@@ -129,8 +130,6 @@ std::string askYesNo(Run& run) {
 }
 
 void listPlayers(Run& run) {
-  // Reading the file creates it empty when it is missing.
-  std::string data = readRecordFile(run, players::kFile, players::kLength);
   clearScreen(run);
   showScreen(run, kScreenLibrary, "QX8.ANS");
 
@@ -143,13 +142,12 @@ void listPlayers(Run& run) {
     pageHasEntry = false;
   };
   startPage();
-  long count = recordsIn(data, players::kLength);
-  for (long n = 1; n <= count; ++n) {
+  // Read a piece at a time (a missing file is created empty); the lock is
+  // not held while a page waits for its key.
+  forEachPlayer(run, [&](const NumberedEntry& entry) {
     safePoint(run);
-    std::string entry = recordOf(data, n, players::kLength);
-    if (!players::holdsEntry(entry) || markedDeleted(entry)) continue;
     moveCursor(run, column, row);
-    sendText(run, players::decode(entry).alias);
+    sendText(run, entry.entry.alias);
     pageHasEntry = true;
     if (++row > kListBottom) {
       row = kListTop;
@@ -160,7 +158,7 @@ void listPlayers(Run& run) {
       waitKey(run);
       startPage();
     }
-  }
+  });
   flushInput(run);
   if (pageHasEntry) waitKey(run);
 }

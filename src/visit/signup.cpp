@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/alias_rules.h"
 #include "records/player_file.h"
 #include "records/record_file.h"
 #include "terminal/exits.h"
@@ -14,8 +15,6 @@
 
 namespace qubix {
 namespace {
-
-constexpr int kAliasLength = 20;
 
 [[noreturn]] void farewell(Run& run) {
   sendText(run, "`7");
@@ -59,8 +58,9 @@ void signUp(Run& run) {
     sendText(run, kLineEnd + kLineEnd + "`%Your name will be `7(<Enter> alone to escape): ");
     showInputField(run, kAliasLength + 1);
     std::string alias = trimRight(editLine(run, kAliasLength));
-    if (alias.size() < 2) farewell(run);
-    if (alias.find('~') != std::string::npos) {
+    AliasFault fault = aliasFault(alias);
+    if (fault == AliasFault::TooShort) farewell(run);
+    if (fault == AliasFault::Tilde) {
       sendText(run, "`7");
       continue;
     }
@@ -74,7 +74,7 @@ void signUp(Run& run) {
     // records as free slots. The test for a taken alias and the new entry
     // are one locked step, so two callers signing up at once never share an
     // entry or an alias.
-    if (markedDeleted(alias) || addPlayer(run, run.session.bbsName, alias) == 0) {
+    if (fault != AliasFault::None || addPlayer(run, run.session.bbsName, alias) == 0) {
       sendTaken(run);
       continue;
     }

@@ -1,12 +1,11 @@
 #include "visit/wall.h"
 
-// The wall (layout in records/record_file.h): message and signature are shown
+// The wall's screen (its storage in records/wall.h): message and signature are shown
 // exactly as stored, trailing blanks included.
 
-#include <memory>
 #include <string>
 
-#include "records/record_file.h"
+#include "records/wall.h"
 #include "terminal/exits.h"
 #include "terminal/keys.h"
 #include "terminal/line_editor.h"
@@ -22,9 +21,9 @@ constexpr int kMessageWidth = wall::kMessage.width, kSignatureWidth = wall::kSig
 
 void drawWall(Run& run) {
   showScreen(run, kScreenLibrary, "QX13.ANS");
-  std::string data = readRecordFile(run, wall::kFile, wall::kLength);
+  WallLines lines = readWall(run);
   for (int n = 1; n <= wall::kLines; ++n) {
-    wall::Line line = wall::decode(recordOf(data, n, wall::kLength));
+    const wall::Line& line = lines[static_cast<size_t>(n - 1)];
     moveCursor(run, 6, 2 * n + 4);
     sendText(run, "`%" + line.message);
     moveCursor(run, 56, 2 * n + 4);
@@ -44,19 +43,6 @@ std::string ask(Run& run, const std::string& prompt, int length) {
   std::string answer = editLine(run, length);
   blankPromptRow(run);
   return answer;
-}
-
-// Scrolls the wall up one line and puts the new line at the bottom, in one
-// locked read-modify-write so that lines added at once on two nodes both stay.
-void addWallLine(Run& run, const std::string& message, const std::string& signature) {
-  FileOperation operation(run);
-  std::unique_ptr<FileLock> lock = run.io.files.lock(wall::kFile);
-  std::string data = readRecordFile(run, wall::kFile, wall::kLength);
-  std::string lines;
-  for (int n = 2; n <= wall::kLines; ++n) lines += recordOf(data, n, wall::kLength);
-  lines += wall::encode({message, signature});
-  // All eight records in one write: a reader never sees a half-scrolled wall.
-  run.io.files.writeRecord(wall::kFile, 1, lines);
 }
 
 }  // namespace

@@ -179,6 +179,16 @@ class SlowFiles : public Files {
   long recordCount(const std::string& name, int len) override {
     return inner_.recordCount(name, len);
   }
+  std::string readRecords(const std::string& name, long first, long count, int len,
+                          bool create) override {
+    auto bytes = inner_.readRecords(name, first, count, len, create);
+    ::usleep(pause_);
+    return bytes;
+  }
+  void writeRecords(const std::string& name, long first, int len,
+                    const std::string& bytes) override {
+    inner_.writeRecords(name, first, len, bytes);
+  }
   std::unique_ptr<FileLock> lock(const std::string& name) override { return inner_.lock(name); }
 
  private:

@@ -22,10 +22,16 @@ inline std::vector<std::string> programCommand(const std::string& program) {
   return words;
 }
 
-// The same as the start of a shell command line (for popen).
+// The same as the start of a shell command line (for popen and system), each
+// word quoted.
 inline std::string programShellCommand(const std::string& program) {
   std::string line;
-  for (const std::string& word : programCommand(program)) line += (line.empty() ? "" : " ") + word;
+  for (const std::string& word : programCommand(program)) {
+    if (!line.empty()) line += ' ';
+    line += '\'';
+    for (char c : word) line += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    line += '\'';
+  }
   return line;
 }
 

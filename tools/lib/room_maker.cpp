@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 #include <vector>
 
 #include "core/room_data.h"
 #include "core/rules.h"
+#include "room_stats.h"
 
 namespace qubix::rooms {
 namespace {
@@ -208,6 +210,21 @@ Canvas freeBoard(Random& rnd, const Style& s) {
   return canvas;
 }
 
+// Rectangles kept apart by blank gutters: zones that touch nothing, for the
+// room that shows only that a shifted zone falls.
+Canvas islandBoard(Random& rnd, int count) {
+  Canvas canvas;
+  canvas.fill(-1);
+  auto pieces = cutRectangles(rnd, {0, 0, kWide, kHigh}, count);
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    Rect r = pieces[i];
+    if (r.x + r.w < kWide) --r.w;
+    if (r.y + r.h < kHigh) --r.h;
+    paint(canvas, r, static_cast<int>(i));
+  }
+  return canvas;
+}
+
 // Letters in reading order of each zone's first cell; "" when there are more
 // zones than letters.
 std::string boardOf(const Canvas& canvas) {
@@ -253,7 +270,8 @@ TouchMatrix touchPairs(const GameState& game, Next next) {
 struct Candidate {
   Room room;
   RoomAnalysis analysis;
-  int blemish = 0;  // lower is better
+  int blemish = 0;    // lower is better
+  double chance = 0;  // of winning by safe play
 };
 
 // Same-phase neighbours read as one area; a board that is mostly grey is dull.
@@ -272,7 +290,8 @@ int blemishOf(const Room& room, int level) {
       if (f > z && zonePhase(game, f) == zonePhase(game, z)) ++same;
   }
   int tooGrey = std::max(0, grey * 100 / std::max(1, zones) - (level <= 2 ? 50 : 25));
-  if (4 * same > zones) return -1;
+  // The first rooms have few zones at low phases: more of them may match.
+  if ((level == 1 ? same : 4 * same) > zones) return -1;
   return 3 * same + tooGrey / 10;
 }
 
@@ -308,25 +327,38 @@ Canvas drawBoard(Random& rnd, int level, const LevelPlan& plan) {
 }
 
 // Phases from a count vector of total shifts: every zone starts at 1 plus
-// the times it is lowered on the way.
-bool choosePhases(Random& rnd, Room& room, int shifts) {
+// the times it is lowered on the way. Foothold zones are kept at phase 1:
+// neither they nor a zone touching them is shifted. A zone that touches
+// nothing takes no part in the puzzle unless lone zones are asked for.
+bool choosePhases(Random& rnd, Room& room, int shifts, int footholds, bool lone) {
   GameState game;
   game.boardText = room.board;
   buildTouchTable(game);
   std::vector<int> zones;
   for (int z = 1; z <= kZones; ++z)
     if (room.board.find(static_cast<char>('A' + z - 1)) != std::string::npos) zones.push_back(z);
-  // A zone that touches nothing takes no part in the puzzle.
   for (int z : zones)
-    if (game.touch[static_cast<size_t>(z)][0] == 0) return false;
+    if (!lone && game.touch[static_cast<size_t>(z)][0] == 0) return false;
+  std::array<bool, 27> held{};  // footholds and their neighbours: never shifted
+  std::array<bool, 27> foothold{};
+  for (int k = 0; k < footholds; ++k) {
+    std::vector<int> free;
+    for (int z : zones)
+      if (!held[static_cast<size_t>(z)]) free.push_back(z);
+    if (free.empty()) return false;
+    int f = free[static_cast<size_t>(rnd.below(static_cast<int>(free.size())))];
+    foothold[static_cast<size_t>(f)] = held[static_cast<size_t>(f)] = true;
+    for (int n : game.touch[static_cast<size_t>(f)])
+      if (n) held[static_cast<size_t>(n)] = true;
+  }
   std::array<int, 27> phase{};
   for (int z : zones) phase[z] = 1;
   for (int k = 0; k < shifts; ++k) {
     std::vector<int> open;
     for (int z : zones) {
-      bool fits = phase[z] < 6;
+      bool fits = phase[z] < 6 && !held[static_cast<size_t>(z)];
       for (int f : game.touch[static_cast<size_t>(z)])
-        if (f && phase[f] >= 6) fits = false;
+        if (f && (phase[f] >= 6 || foothold[static_cast<size_t>(f)])) fits = false;
       if (fits) open.push_back(z);
     }
     if (open.empty()) return false;
@@ -347,16 +379,61 @@ bool fitsPlan(const RoomAnalysis& a, const LevelPlan& p) {
          a.solutions <= p.maxSolutions;
 }
 
-// The first level's rooms in the order they are made: the first four have
-// no trap, each of the others one (a move that looks right but leaves the
-// room unwinnable). From the fourth on a room may have a fifth zone: there
-// are too few different puzzles of three or four zones to fill the level.
-LevelPlan roomPlan(int level, int room) {
-  LevelPlan plan = levelPlan(level);
-  if (level == 1) {
-    bool trap = room >= 4;
-    plan.minTraps = plan.maxTraps = trap ? 1 : 0;
-    plan.maxZones = room >= 3 ? 5 : 4;
+// What one room asks beyond its level's plan; -1 for either way.
+struct RoomPlan {
+  LevelPlan level;
+  int footholds = 0;     // zones at phase 1 at the start, exactly; -1 any
+  bool islands = false;  // zones apart that touch nothing
+  int neighbours = -1;   // every win brings a zone down by its neighbours
+  int twice = -1;        // every win shifts a zone twice
+  int loseAtOnce = 99;   // first moves that lose at once, at most
+};
+
+// Rooms of each level that start with a foothold: many early, fewer level by
+// level, some up to the ninth. The first level's rooms have plans of their
+// own (roomPlan).
+constexpr int kFootholdRooms[kLevels] = {6, 6, 5, 5, 4, 3, 3, 2, 1, 0};
+
+// The first level teaches one idea a room, in this order: a shifted zone
+// falls (zones apart, nothing touches); the zones it touches fall with it; a
+// zone at phase 1 cannot be shifted and holds its neighbours; a zone must be
+// shifted twice; a trap (a first move that does not lose at once but leaves
+// no win). Each of these rooms needs its idea and none of the ideas after
+// it, and the first has no key that loses at once. The last four rooms of
+// the level use the ideas together.
+RoomPlan roomPlan(int level, int room) {
+  RoomPlan plan;
+  plan.level = levelPlan(level);
+  plan.footholds = room < kFootholdRooms[std::clamp(level, 1, kLevels) - 1] ? 1 : 0;
+  if (level != 1) return plan;
+  LevelPlan& l = plan.level;
+  l.minTraps = l.maxTraps = 0;
+  plan.footholds = 0;
+  switch (room) {
+    case 0:
+      plan.islands = true;
+      l.minZones = l.maxZones = 2;
+      plan.neighbours = plan.twice = 0;
+      plan.loseAtOnce = 0;
+      break;
+    case 1:
+      plan.neighbours = 1;
+      plan.twice = 0;
+      break;
+    case 2:
+      plan.footholds = 1;
+      plan.twice = 0;
+      break;
+    case 3:
+      plan.twice = 1;
+      plan.footholds = -1;
+      l.maxZones = 5;
+      break;
+    default:
+      l.minTraps = l.maxTraps = 1;
+      l.maxZones = 5;
+      plan.footholds = room >= 6 ? 1 : 0;
+      break;
   }
   return plan;
 }
@@ -393,52 +470,68 @@ bool touchesLikeAny(const Room& room, const std::vector<Room>& others) {
 
 // classmates: the rooms of a teaching level made so far. A new room repeats
 // none of their layouts or puzzles, is bands across the board only when none
-// of them is, and is taken first when its zones touch in a new way.
-Candidate makeRoom(Random& rnd, int level, const LevelPlan& plan, const std::vector<Room>& taken,
-                   const std::vector<Room>* classmates) {
+// of them is, and is taken first when its zones touch in a new way. Every
+// room is like none of the rooms taken before (forms: their puzzles' forms)
+// and no easier to win by safe play than maxChance.
+Candidate makeRoom(Random& rnd, int level, const RoomPlan& plan, const std::vector<Room>& taken,
+                   const std::set<std::string>& forms, double maxChance, const std::vector<Room>* classmates) {
   std::vector<Candidate> found;
   bool newTouches = false;
+  const LevelPlan& lp = plan.level;
   auto enough = [&](int attempt) {
     if (!classmates) return found.size() >= (level >= 7 ? 2u : 6u);
     if (found.size() >= 6u && newTouches) return true;
     return !found.empty() && (found.size() >= 40u || attempt >= 4000);
   };
-  for (int attempt = 0; attempt < 200000 && !enough(attempt); ++attempt) {
+  for (int attempt = 0; attempt < 400000 && !enough(attempt); ++attempt) {
     Room room;
-    room.board = boardOf(drawBoard(rnd, level, plan));
+    room.board = boardOf(plan.islands ? islandBoard(rnd, rnd.between(lp.minZones, lp.maxZones))
+                                      : drawBoard(rnd, level, lp));
     if (room.board.empty()) continue;
     int zones = zoneCount(room.board);
-    if (zones < plan.minZones || zones > plan.maxZones) continue;
-    if (filledCells(room.board) < kCells * 7 / 10 || !balanced(room.board, level)) continue;
+    if (zones < lp.minZones || zones > lp.maxZones) continue;
+    if (filledCells(room.board) < kCells * (plan.islands ? 6 : 7) / 10) continue;
+    if (!plan.islands && !balanced(room.board, level)) continue;
     if (!everyLetterShows(room.board)) continue;
     bool repeat = std::any_of(taken.begin(), taken.end(), [&](const Room& r) { return r.board == room.board; });
     if (repeat) continue;
-    int shifts = rnd.between(plan.minShifts, plan.maxShifts + plan.maxShifts / 4);
-    if (!choosePhases(rnd, room, shifts)) continue;
+    int shifts = rnd.between(lp.minShifts, lp.maxShifts + lp.maxShifts / 4);
+    int keep = plan.footholds >= 0 ? plan.footholds : rnd.below(2);
+    if (!choosePhases(rnd, room, shifts, keep, plan.islands)) continue;
     int blemish = blemishOf(room, level);
     if (blemish < 0 || !touchesAreVisible(room.board)) continue;
     RoomAnalysis a = analyseRoom(room);
-    if (!fitsPlan(a, plan)) continue;
+    if (!fitsPlan(a, lp)) continue;
+    if ((plan.neighbours >= 0 && a.needsNeighbours != (plan.neighbours == 1)) ||
+        (plan.twice >= 0 && a.needsDouble != (plan.twice == 1)) || a.deadEnds - a.traps > plan.loseAtOnce)
+      continue;
+    int footholds = 0;
+    for (int z : a.zones) footholds += room.phases[static_cast<size_t>(z - 1)] == '1';
+    if (plan.footholds >= 0 && footholds != plan.footholds) continue;
     if (classmates) {
       if (repeatsAny(room, *classmates)) continue;
       if (banded(room.board) && std::any_of(classmates->begin(), classmates->end(), [](const Room& o) { return banded(o.board); }))
         continue;
+    }
+    std::string form = puzzleForm(room);
+    if (form.empty() || forms.count(form)) continue;
+    // Worked out here only when it bounds the room; else for the room taken.
+    double chance = maxChance < 1 ? safePlayChance(room) : -1;
+    if (chance > maxChance) continue;
+    if (classmates) {
       if (!touchesLikeAny(room, *classmates)) {
         newTouches = true;
       } else {
         blemish += 1000;
       }
     }
-    found.push_back({room, a, blemish});
+    found.push_back({room, a, blemish, chance});
   }
   if (found.empty()) return {};
-  return *std::min_element(found.begin(), found.end(),
-                           [](const Candidate& a, const Candidate& b) { return a.blemish < b.blemish; });
-}
-
-int hardness(const RoomAnalysis& a) {
-  return 4 * a.fewestShifts + 3 * a.traps + 2 * static_cast<int>(a.zones.size()) +
-         (a.solutions == 1 ? 3 : 0);
+  Candidate best = *std::min_element(found.begin(), found.end(),
+                                     [](const Candidate& a, const Candidate& b) { return a.blemish < b.blemish; });
+  if (best.chance < 0) best.chance = safePlayChance(best.room);
+  return best;
 }
 
 }  // namespace
@@ -446,7 +539,7 @@ int hardness(const RoomAnalysis& a) {
 LevelPlan levelPlan(int level) {
   static const LevelPlan plans[] = {
       {3, 4, 1, 2, 0, 0, 1000},     {5, 5, 2, 3, 1, 1, 1000},   {5, 6, 3, 4, 1, 2, 1000},
-      {6, 8, 4, 6, 1, 3, 100},      {7, 9, 5, 7, 2, 3, 50},     {8, 10, 6, 9, 3, 4, 8},
+      {6, 8, 4, 6, 1, 3, 100},      {7, 9, 5, 7, 2, 3, 50},     {8, 10, 6, 8, 2, 4, 8},
       {9, 11, 8, 11, 3, 5, 4},      {10, 12, 9, 13, 4, 6, 3},   {11, 14, 11, 15, 5, 8, 2},
       {13, 16, 13, 18, 6, 16, 1},
   };
@@ -458,21 +551,38 @@ RoomSet makeRoomSet(int levels, std::uint64_t seed) {
   set.levelCount = std::clamp(levels, 1, kLevels);
   Random rnd(seed);
   std::vector<Room> taken;
+  std::set<std::string> forms;
   for (int level = 1; level <= set.levelCount; ++level) {
     std::vector<Candidate> rooms;
     std::vector<Room> classmates;
+    // The teaching rooms keep their order, each no easier than the one
+    // before; the other rooms of a level are sorted from the easiest.
+    int teaching = level == 1 ? 5 : 0;
+    double ceiling = 1.0;
     for (int r = 0; r < kRoomsPerLevel; ++r) {
-      Candidate c = makeRoom(rnd, level, roomPlan(level, r), taken, level == 1 ? &classmates : nullptr);
+      Candidate c = makeRoom(rnd, level, roomPlan(level, r), taken, forms, ceiling,
+                             level == 1 ? &classmates : nullptr);
+      if (r < teaching) ceiling = c.chance;
       taken.push_back(c.room);
       classmates.push_back(c.room);
+      forms.insert(puzzleForm(c.room));
       rooms.push_back(c);
     }
-    std::stable_sort(rooms.begin(), rooms.end(), [](const Candidate& a, const Candidate& b) {
-      return hardness(a.analysis) < hardness(b.analysis);
-    });
+    std::stable_sort(rooms.begin() + teaching, rooms.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.chance > b.chance; });
     for (const Candidate& c : rooms) set.rooms.push_back(c.room);
   }
   return set;
+}
+
+std::uint64_t daySeed(const std::string& date) {
+  if (date.size() != 10 || date[2] != '-' || date[5] != '-') return 0;
+  for (size_t i : {0u, 1u, 3u, 4u, 6u, 7u, 8u, 9u})
+    if (date[i] < '0' || date[i] > '9') return 0;
+  int month = std::stoi(date.substr(0, 2)), day = std::stoi(date.substr(3, 2)), year = std::stoi(date.substr(6));
+  if (month < 1 || month > 12 || day < 1 || day > 31 || year < 1) return 0;
+  // Apart from every seed a sysop would type for make.
+  return 0x5EED000000000000ULL + static_cast<std::uint64_t>(year) * 10000 + month * 100 + day;
 }
 
 bool everyLetterShows(const std::string& board) {

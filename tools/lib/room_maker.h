@@ -33,11 +33,18 @@ struct LevelPlan {
 
 LevelPlan levelPlan(int level);
 
-// A zone set of levels x 9 rooms, the same for the same seed. Rooms within a
-// level go from the easiest to the hardest. The first level teaches: each of
-// its rooms has a layout and a puzzle of its own, the easiest have no trap
-// and the later ones one.
+// A zone set of levels x 9 rooms, the same for the same seed, and the first
+// levels the same whatever the number of levels. Rooms within a level go
+// from the easiest to the hardest by the chance of winning by safe play; no
+// two rooms of the set are alike (roomsAlike). The first level teaches one
+// idea a room (see roomPlan); rooms that start with a foothold, a zone at
+// phase 1, grow fewer level by level up to the ninth.
 RoomSet makeRoomSet(int levels, std::uint64_t seed);
+
+// The seed of the zone set of the day, from the date alone (mm-dd-yyyy), so
+// every board makes the same rooms on the same day; 0 when the text is not
+// such a date.
+std::uint64_t daySeed(const std::string& date);
 
 // The layout of a board's zones, the same for two boards when one is the
 // other stretched (rows or columns repeated), turned, mirrored, or with its

@@ -49,6 +49,8 @@ struct GroupResult {
   std::int64_t best = 0;
   std::vector<bool> canShift;  // per zone: some solution shifts it
   bool complete = true;
+  bool allDouble = true;      // every solution shifts some zone twice or more
+  bool allNeighbours = true;  // every solution lowers some zone by a neighbour
 };
 
 class GroupSearch {
@@ -75,10 +77,15 @@ class GroupSearch {
       result_.fewestCounts = counts_;
     }
     std::int64_t points = 0;
+    bool twice = false, byNeighbour = false;
     for (int i = 0; i < n_; ++i) {
       points += static_cast<std::int64_t>(counts_[i]) * g_.weight[i];
       if (counts_[i] > 0) result_.canShift[i] = true;
+      twice = twice || counts_[i] >= 2;
+      byNeighbour = byNeighbour || counts_[i] < g_.target[i];
     }
+    result_.allDouble = result_.allDouble && twice;
+    result_.allNeighbours = result_.allNeighbours && byNeighbour;
     result_.best = std::max(result_.best, points);
   }
 
@@ -265,6 +272,10 @@ RoomAnalysis analyseRoom(const Room& room) {
     }
     fewest += r.fewest;
     best += r.best;
+    // A win is one solution of each group: every win has a feature when
+    // every solution of some group has it.
+    out.needsDouble = out.needsDouble || r.allDouble;
+    out.needsNeighbours = out.needsNeighbours || r.allNeighbours;
     solutions = saturatingProduct(solutions, r.solutions);
     for (int i = 0; i < n; ++i) {
       out.shifts[g.order[i]] = r.fewestCounts[i];
@@ -290,6 +301,7 @@ RoomAnalysis analyseRoom(const Room& room) {
   } else {
     out.shifts.fill(0);
     out.solutions = out.complete && !solvable ? 0 : solutions;
+    out.needsDouble = out.needsNeighbours = false;
   }
   for (int j = 1; j <= kZones; ++j) {
     if (!active[j]) continue;

@@ -43,6 +43,10 @@ struct RoomAnalysis {
   int deadEnds = 0;               // first moves after which no win is possible
   int traps = 0;                  // dead ends that do not lose at once
   int spareLetters = 0;           // letters off the board that a key can shift
+  // What every win asks of the player: some zone shifted twice or more, and
+  // some zone brought down (at least partly) by its neighbours' shifts.
+  bool needsDouble = false;
+  bool needsNeighbours = false;
 };
 
 RoomAnalysis analyseRoom(const Room& room);

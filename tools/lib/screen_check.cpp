@@ -71,6 +71,7 @@ void Grid::forgetDrawn() {
   drawnState_ = shownState_;
   shown_.counts = {};
   keyWaits_ = 0;
+  waits_.clear();
 }
 
 bool Grid::drawn(int column, int row) const { return !(drawn_.at(column, row) == kUntouched); }
@@ -112,6 +113,7 @@ void Grid::play(const LibraryScreen& screen, bool untilKeyWait) {
     if (c == "%KEY") {
       if (untilKeyWait) return;
       ++keyWaits_;
+      waits_.push_back({column(), row(), foreground(), background()});
       clearScreen();  // the key it waits for is echoed, then cleared away
     } else if (c == "%CLS") {
       clearScreen();
@@ -161,6 +163,34 @@ const std::vector<ShownOver>& screensShownOver() {
         {"the wall with its lines", {"QX12.ANS", "QX13.ANS"}, {wallLines, wallPrompts}}}},
   };
   return table;
+}
+
+const std::vector<WaitingScreen>& screensWaitingForKey() {
+  static const std::vector<WaitingScreen> table = {
+      {"QX1.ANS", ""},     {"QX5.ANS", ""},     {"QX7.ANS", ""},     {"QX9.ANS", "\b"},
+      {"QX10.ANS", ""},    {"QX16.ANS", ""},    {"SCREEN1.ANS", ""}, {"SCREEN2.ANS", ""},
+      {"SCREEN3.ANS", ""}, {"SCREEN4.ANS", ""}, {"T2.Ans", ""},
+  };
+  return table;
+}
+
+std::string checkKeyWaits(const LibraryScreen& screen) {
+  Grid grid;
+  grid.play(screen);
+  std::vector<Grid::KeyWait> waits = grid.keyWaitsAt();
+  for (const WaitingScreen& w : screensWaitingForKey()) {
+    if (!findScreen({screen}, w.screen)) continue;
+    grid.send(w.sentBefore);
+    waits.push_back({grid.column(), grid.row(), grid.foreground(), grid.background()});
+  }
+  std::string problems;
+  for (const Grid::KeyWait& w : waits) {
+    std::string at = " waits for a key at column " + std::to_string(w.column) + ", row " + std::to_string(w.row);
+    if (w.row > kLowestKeyWaitRow) problems += at + ", where a chat's break-in scrolls the screen";
+    else if (w.column >= kScreenColumns) problems += at + ", where the echo wraps";
+    if ((w.fg & 15) == w.bg) problems += at + " in an unseen colour (" + std::to_string(w.fg) + " on " + std::to_string(w.bg) + ")";
+  }
+  return problems;
 }
 
 bool buildBefore(const std::vector<LibraryScreen>& library, const Before& before, Grid& grid) {

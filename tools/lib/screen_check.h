@@ -61,11 +61,20 @@ class Grid {
   bool drewColumn80() const { return shown_.counts.wrapsAt80 > 0; }
   int clears() const { return shown_.counts.clears; }  // ESC[J and the door's clears
   int keyWaits() const { return keyWaits_; }            // %KEY lines
+  int foreground() const { return shown_.foreground(); }
+  int background() const { return shown_.background(); }
+
+  // Where each %KEY line waited: the cursor and its colours.
+  struct KeyWait {
+    int column, row, fg, bg;
+  };
+  const std::vector<KeyWait>& keyWaitsAt() const { return waits_; }
 
  private:
   ScreenModel shown_, drawn_;
   AnsiState shownState_, drawnState_;
   int keyWaits_ = 0;
+  std::vector<KeyWait> waits_;
 };
 
 // A screen the door shows without clearing first, and the screens (each
@@ -95,6 +104,25 @@ struct Leftovers {
   int column = 0, row = 0;  // the first, row by row
 };
 Leftovers leftFromBefore(const Grid& before, const LibraryScreen& screen);
+
+// Where a key wait leaves the cursor, the caller's key is echoed, and the
+// sysop's chat break-in starts with four line ends: on a row below this one
+// a break-in scrolls the screen, and nothing draws it again after the chat.
+inline constexpr int kLowestKeyWaitRow = 20;
+
+// The screens after which the door waits for a key at the cursor the screen
+// left, with what the door sends in between (the menu's backspace).
+struct WaitingScreen {
+  std::string screen;
+  std::string sentBefore;
+};
+const std::vector<WaitingScreen>& screensWaitingForKey();
+
+// What is wrong with the places where screen waits for a key (its %KEY
+// lines, and its end when the door waits after it): the cursor below
+// kLowestKeyWaitRow or in column 80, or its colour unseen (the same
+// foreground as background). Empty when nothing is.
+std::string checkKeyWaits(const LibraryScreen& screen);
 
 // One line per screen shown over another that leaves cells from before;
 // empty when there is none.
