@@ -77,9 +77,10 @@ socket or standard input and output, mirrors the game on the sysop's
 console, and keeps players, progress, high scores and a message wall in
 record files that every node of the board shares.
 
-The package holds the door, the room tool that checks and makes zone sets,
-the screen tool that checks an edited screen library, the default zone set,
-the screen library, a sample node configuration and the sysop's guide.")
+The package holds the door and its tools (for zone sets, for an edited
+screen library and for the sysop's work on the record files), the default
+zone set, the screen library, a sample node configuration and the sysop's
+guide.")
 # The runtime libraries, as dpkg-shlibdeps finds them (for a cross build, in
 # the target's multiarch library packages).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

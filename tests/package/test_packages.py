@@ -27,7 +27,7 @@ PACKAGES = os.environ.get("QUBIX_PACKAGES", os.path.join(SOURCE_DIR, "packages")
 MACHINES = {"amd64": "x86-64", "arm64": "ARM aarch64", "armhf": "ARM, EABI5"}
 EMULATORS = {"arm64": "/usr/bin/qemu-aarch64", "armhf": "/usr/bin/qemu-arm"}
 DATA = ("QX.MOD", "DEFAULT.DAT", "QUBIX.1")
-TOOLS = ("qubix", "qubix-rooms", "qubix-screens")
+TOOLS = ("qubix", "qubix-rooms", "qubix-screens", "qubix-sysop")
 
 
 def door_version():
