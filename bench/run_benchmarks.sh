@@ -12,5 +12,6 @@ for program in "$build"/*_bench; do
   echo "== $(basename "$program") (goal: none set; bytes and time are reported)"
   "$program" --benchmark_counters_tabular=true
 done
+"$build"/qubix-bench-year
 echo "== the door process"
 /usr/bin/python3 "$here/whole_process.py" "$build" "$@"

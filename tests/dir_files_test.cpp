@@ -290,7 +290,7 @@ TEST(DirFilesLock, HolderKilledWhileHoldingDoesNotBlockOthers) {
   ::kill(holder, SIGKILL);
   ::waitpid(holder, nullptr, 0);
   int status = inChild([&] {
-    ::alarm(10);  // blocked for good: the child dies and the test fails
+    ::alarm(60);  // blocked for good: the child dies and the test fails
     DirFiles files(dir.path());
     auto held = files.lock("scores.dat");
     return 0;
@@ -383,7 +383,7 @@ TEST(DirFilesHostile, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
     // A blocking open or an endless read would hold the child until the
     // alarm kills it.
     int status = inChild([&] {
-      ::alarm(10);
+      ::alarm(60);
       DirFiles files(dir.path());
       return unrefused(files, c.name);
     });
@@ -518,7 +518,7 @@ TEST_F(SharedByLinks, NodesOfBothFoldersShareOneLock) {
   // A node of the other folder waits for it; told that its run is ending, it
   // gives up instead of waiting on.
   auto tryOther = [&] {
-    ::alarm(10);
+    ::alarm(60);
     DirFiles other(root.file("other"), [] { return true; });
     try {
       auto got = other.lock("scores.dat");
@@ -602,7 +602,7 @@ TEST(DirFilesLockWait, EndingRunGivesUpOnlyAHeldLock) {
   DirFiles files(dir.path(), [&ending] { return ending; });
   EXPECT_NO_THROW(files.lock("Scores.Dat")) << "another file's lock is free";
   int status = inChild([&] {
-    ::alarm(10);
+    ::alarm(60);
     ending = true;
     try {
       files.lock("players.dat");

@@ -243,6 +243,50 @@ TEST(WaitKey, LocalKeyWithoutCallerLink) {
   EXPECT_EQ(door.screen().at(1, 1).ch, 'x');
 }
 
+// The line is asked for input once it may have some: at the start, and after
+// a wait that says so. A key from the keyboard, with the line found empty,
+// does not ask it again at every check.
+TEST(WaitKey, LineIsAskedForInputOnlyWhenItMayHaveSome) {
+  struct Case {
+    const char* what;
+    void (*arrange)(Door&);
+    int keys;  // read from the keyboard
+  };
+  const Case cases[] = {
+      {"keys typed ahead at the keyboard",
+       [](Door& d) { d.console.typeEach("abcdefghij"); }, 10},
+      {"keys typed at the keyboard a second apart",
+       [](Door& d) {
+         for (int i = 1; i <= 10; ++i) d.console.type(std::string(1, static_cast<char>('a' + i)), i);
+       },
+       10},
+      {"a key after a quiet minute, ticks running",
+       [](Door& d) {
+         d.run.session.limitMinutes = 60;
+         computeEndTime(d.run);
+         installTick(d.run);
+         releaseTicks(d.run);
+         d.console.type("k", 60.5);
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Door door;
+    door.clock.tellsTimeouts = true;
+    c.arrange(door);
+    for (int k = 0; k < c.keys; ++k) {
+      RunEnd end;
+      door.key(&end);
+      ASSERT_EQ(end.reason, EndReason::Returned);
+    }
+    EXPECT_EQ(door.console.pending(), 0u);
+    EXPECT_LE(door.link.inputQueries, 1 + door.clock.waits)
+        << door.link.inputQueries << " questions for " << c.keys << " keys and " << door.clock.waits
+        << " waits";
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Idle limit and carrier watch.
 

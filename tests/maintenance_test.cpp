@@ -186,14 +186,18 @@ TEST(DailyMaintenance, FreedEntriesAreNotCountedAgain) {
   Door door;
   std::string freed = pad("DELETED", 78) + std::string(2, '\0');
   std::string lower = pad("deleted", 51) + "7" + pad("", 26) + "ab";
-  door.dir.write("PLAYERS.DAT", freed + lower + entry("Ann", "Ann", "0"));
+  // A record of blanks in the players file is no player either.
+  door.dir.write("PLAYERS.DAT", freed + lower + entry("Ann", "Ann", "0") + pad("", 80));
   door.dir.write("FIRST.SAV", progressRecord("Ann") + std::string(240, ' ') + progressRecord("Bob"));
   for (int day = 20; day <= 35; ++day) {
     door.clock.dateText = "12-" + std::to_string(day) + "-2026";
     ASSERT_EQ(door.event(door.clock.now + 1).reason, EndReason::Returned);
     ASSERT_EQ(door.players().substr(0, 160), freed + lower) << "day " << day;
+    if (day == 20) {
+      EXPECT_EQ(door.dir.read("FIRST.SAV"),
+                progressRecord("Ann") + kDeletedProgress + kDeletedProgress);
+    }
   }
-  EXPECT_EQ(door.dir.read("FIRST.SAV"), kDeletedProgress + kDeletedProgress + kDeletedProgress);
 }
 
 TEST(DailyMaintenance, TheCallerStampedAtStartUpEndsWithOne) {

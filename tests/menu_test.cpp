@@ -312,6 +312,58 @@ TEST(ChooseZoneSetScreen, UpToTwelveTitlesStandInOneColumnFromRowNine) {
   for (int i = 1; i <= 12; ++i) EXPECT_EQ(p.at(9, 8 + i, 6), "Set " + numbered("", i)) << i;
 }
 
+// A title longer than its column is cut to the column's width in shown
+// characters: colour codes go out whole and take no room, and a backquote
+// that ends the title is no code.
+struct CutTitleCase {
+  const char* name;
+  int sets;           // up to 12 stand in one wide column, more in two narrow ones
+  std::string title;  // of the last set
+  std::string shown;  // what of it goes out
+  friend void PrintTo(const CutTitleCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const std::string kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!?";
+// The first n of an endless run of letters.
+std::string letters(size_t n) {
+  std::string out;
+  while (out.size() < n) out += kLetters;
+  return out.substr(0, n);
+}
+
+class CutTitle : public ::testing::TestWithParam<CutTitleCase> {};
+
+TEST_P(CutTitle, ShowsTheColumnsWidthInShownCharacters) {
+  const CutTitleCase& c = GetParam();
+  FlowDoor door;
+  door.connectCaller();
+  for (int i = 1; i < c.sets; ++i) door.run.session.zoneSets.push_back(ZoneSet{"x", "X.DAT", ""});
+  door.run.session.zoneSets.push_back(ZoneSet{c.title, "LAST.DAT", ""});
+  door.keys({"\x1b"});
+  RunEnd end = door.finish([&] { chooseZoneSet(door.run); });
+  ASSERT_EQ(end.reason, EndReason::Returned) << end.message;
+  // The last title is followed by the prompt's placement.
+  const std::string label = std::string("`8[`%") + static_cast<char>('A' + c.sets - 1) + "`8] `7";
+  const std::string want = expandColourCodes(label + c.shown) + "\x1b[22;60H";
+  EXPECT_NE(door.sent().find(want), std::string::npos)
+      << "wanted " << visible(want) << "\nin " << visible(door.sent());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, CutTitle,
+    ::testing::Values(
+        CutTitleCase{"FitsWhole", 1, "`3" + letters(20), "`3" + letters(20)},
+        CutTitleCase{"ExactlyTheWidth", 1, letters(68), letters(68)},
+        CutTitleCase{"StartsWithAColourCode", 1, "`4" + letters(80), "`4" + letters(68)},
+        CutTitleCase{"CodesThroughout", 1, "`4ab`%cd" + letters(70), "`4ab`%cd" + letters(64)},
+        CutTitleCase{"CodeRightAtTheCut", 1, letters(68) + "`4xyz", letters(68)},
+        CutTitleCase{"EndsInALoneBackquote", 1, letters(10) + "`", letters(10) + "`"},
+        CutTitleCase{"LoneBackquoteAtTheWidth", 1, letters(67) + "`", letters(67) + "`"},
+        CutTitleCase{"LoneBackquotePastTheWidth", 1, letters(68) + "`", letters(68)},
+        CutTitleCase{"NarrowColumnStartsWithACode", 13, "`4" + letters(40), "`4" + letters(31)},
+        CutTitleCase{"NarrowColumnLoneBackquote", 13, letters(30) + "`", letters(30) + "`"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 // The chooser on the shipped screen, for the counts where its layout changes.
 // Odd sets have titles far longer than a line of the screen, with colour
 // codes all through them; even sets have short ones.

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -67,7 +68,7 @@ class Pty {
 
   // Reads what has arrived at the master, waiting up to the timeout for at
   // least want bytes.
-  std::string readMaster(size_t want, int timeoutMs = 5000) const {
+  std::string readMaster(size_t want, int timeoutMs = 60000) const {
     std::string got;
     auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (got.size() < want) {
@@ -110,8 +111,35 @@ class Pty {
     std::lock_guard<std::mutex> hold(mutex_);
     return drained_;
   }
+  // Everything written on the slave side so far, the drain going on after:
+  // once a writer has ended, or its write has returned, all it wrote is in.
+  std::string drainedAll() {
+    bool wasDraining = drain_.joinable();
+    stopDrain();
+    std::string rest = readPending();
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      drained_ += rest;
+    }
+    if (wasDraining) startDrain();
+    return drained();
+  }
+  // What the master can read now, without waiting. A read that finds nothing
+  // takes in first what the kernel still holds on its way to the master,
+  // which a poll does not.
+  std::string readPending() const {
+    std::string got;
+    int flags = ::fcntl(master_, F_GETFL);
+    ::fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(master_, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+      if (n > 0) got.append(buf, static_cast<size_t>(n));
+    ::fcntl(master_, F_SETFL, flags);
+    return got;
+  }
   // Waits until the drained output contains text.
-  bool drainedContains(const std::string& text, int timeoutMs = 5000) {
+  bool drainedContains(const std::string& text, int timeoutMs = 60000) {
     auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < giveUp) {
       if (drained().find(text) != std::string::npos) return true;

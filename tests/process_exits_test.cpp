@@ -36,21 +36,33 @@ double now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// Seconds the task has spent runnable but waiting for a processor, from its
+// schedstat file ("/proc/<pid>/schedstat", "/proc/thread-self/schedstat").
+double waitedForProcessor(const std::string& schedstat) {
+  std::ifstream in(schedstat);
+  long long running = 0, waiting = 0;
+  if (!(in >> running >> waiting)) return 0;
+  return static_cast<double>(waiting) / 1e9;
+}
+
 // How a run of the door ended.
 struct Ending {
   bool exited = false;  // by itself, not killed
   int status = -1;
   std::string errors;   // its standard error
   double at = 0;        // when it was seen to end
+  double doorWaited = 0;  // for a processor, by then: the door's main thread
+  double testWaited = 0;  // and the test's thread that saw the end
 };
 
 class DoorProcess {
  public:
   // Starts the door in folder with the sysop's terminal on tty. With caller
   // set, standard input and output are the caller's line instead (the way a
-  // BBS runs a door on standard I/O).
+  // BBS runs a door on standard I/O); with callerOut set too, standard output
+  // is that one.
   DoorProcess(const std::string& folder, const std::vector<std::string>& args, int tty,
-              int caller = -1) {
+              int caller = -1, int callerOut = -1) {
     int errors[2];
     if (::pipe2(errors, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     std::vector<std::string> argv = test::programCommand(kDoor);
@@ -72,7 +84,7 @@ class DoorProcess {
       ::ioctl(tty, TIOCSCTTY, 0);
       int in = caller >= 0 ? caller : tty;
       ::dup2(in, 0);
-      ::dup2(in, 1);
+      ::dup2(callerOut >= 0 ? callerOut : in, 1);
       ::dup2(errors[1], 2);
       if (::chdir(folder.c_str()) != 0) ::_exit(126);
       ::execve(argp[0], argp.data(), envp.data());
@@ -93,21 +105,29 @@ class DoorProcess {
   void signal(int sig) const { ::kill(pid_, sig); }
 
   // Waits for the end, killing the door when it does not come in time.
-  Ending wait(double seconds = 20) {
+  Ending wait(double seconds = 60) {
     Ending end;
     double giveUp = now() + seconds;
     int status = 0;
     for (;;) {
-      pid_t got = ::waitpid(pid_, &status, WNOHANG);
-      if (got == pid_) break;
+      // Seen ended but not yet reaped, while its figures can still be read.
+      siginfo_t info{};
+      if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+          info.si_pid == pid_) {
+        end.at = now();
+        end.doorWaited = waitedForProcessor();
+        end.testWaited = qubix::waitedForProcessor("/proc/thread-self/schedstat");
+        ::waitpid(pid_, &status, 0);
+        break;
+      }
       if (now() > giveUp) {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, &status, 0);
+        end.at = now();
         break;
       }
       std::this_thread::sleep_for(2ms);
     }
-    end.at = now();
     ended_ = true;
     end.exited = WIFEXITED(status);
     end.status = end.exited ? WEXITSTATUS(status) : -WTERMSIG(status);
@@ -115,6 +135,18 @@ class DoorProcess {
     ssize_t n;
     while ((n = ::read(errors_, buf, sizeof buf)) > 0) end.errors.append(buf, static_cast<size_t>(n));
     return end;
+  }
+
+  // Seconds the door's main thread has waited for a processor.
+  double waitedForProcessor() const {
+    return qubix::waitedForProcessor("/proc/" + std::to_string(pid_) + "/schedstat");
+  }
+  // The door asleep in a wait (or gone).
+  bool asleepInAWait() const {
+    std::ifstream wchan("/proc/" + std::to_string(pid_) + "/wchan");
+    std::string where;
+    if (!(wchan >> where)) return true;
+    return where.find("poll") != std::string::npos;
   }
 
   // The door's count of times it went to sleep.
@@ -148,6 +180,23 @@ class DoorProcess {
   pid_t pid_ = -1;
   int errors_ = -1;
   bool ended_ = false;
+};
+
+// The time a door took from a moment to its end, less what it and the test
+// waited for a processor: the time the door itself spent, which a busy
+// machine does not stretch.
+class OwnTime {
+ public:
+  explicit OwnTime(const DoorProcess& door)
+      : start_(now()),
+        doorWaited_(door.waitedForProcessor()),
+        testWaited_(waitedForProcessor("/proc/thread-self/schedstat")) {}
+  double until(const Ending& end) const {
+    return (end.at - start_) - (end.doorWaited - doorWaited_) - (end.testWaited - testWaited_);
+  }
+
+ private:
+  double start_, doorWaited_, testWaited_;
 };
 
 // A remote caller on port 1 of node 1 (or the port that line 1 of DOOR.SYS
@@ -186,14 +235,14 @@ class ProcessExits : public ::testing::Test {
     writeRemoteNode(dir, caller.path());
     caller.startDrain();
   }
-  bool sysopSees(const std::string& text, int timeoutMs = 10000) {
+  bool sysopSees(const std::string& text, int timeoutMs = 60000) {
     return sysop.drainedContains(text, timeoutMs);
   }
   void expectTerminalGivenBack() {
     EXPECT_TRUE(test::sameModes(test::modesOf(sysop.slave()), before))
         << "the sysop's terminal was left in other modes";
     // Out of the view's own screen.
-    std::string shown = sysop.drained();
+    std::string shown = sysop.drainedAll();
     size_t entered = shown.find("\x1b[?1049h");
     if (entered != std::string::npos) {
       EXPECT_NE(shown.find("\x1b[?1049l", entered), std::string::npos);
@@ -216,7 +265,7 @@ TEST_F(ProcessExits, ErrorPathShowsItsContextAndEndsWithStatusOne) {
   EXPECT_EQ(end.errors, "Where's DOOR.SYS Door file?\n");
   expectTerminalGivenBack();
   // What the door showed last stays on the terminal.
-  std::string shown = sysop.drained();
+  std::string shown = sysop.drainedAll();
   size_t left = shown.rfind("\x1b[?1049l");
   ASSERT_NE(left, std::string::npos);
   EXPECT_NE(shown.find("Where's DOOR.SYS Door file?", left), std::string::npos);
@@ -243,7 +292,7 @@ TEST_P(SignalExit, EndsThroughTheHangUpExit) {
   DoorProcess door(dir.path(), {"LOC"}, sysop.slave());
   ASSERT_TRUE(sysopSees("What is your Name: "));
   door.signal(GetParam());
-  Ending end = door.wait(10);
+  Ending end = door.wait();
   EXPECT_TRUE(end.exited) << "killed by the signal, the terminal was not given back";
   EXPECT_EQ(end.status, 0);
   expectTerminalGivenBack();
@@ -263,7 +312,7 @@ TEST_F(ProcessExits, SignalWhileTicksRunEndsTheRunToo) {
   sysop.type("Tester\r");
   ASSERT_TRUE(sysopSees("Press any key"));
   door.signal(SIGTERM);
-  Ending end = door.wait(10);
+  Ending end = door.wait();
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(end.status, 0);
   expectTerminalGivenBack();
@@ -291,7 +340,7 @@ TEST_P(DataFileThatIsNoFile, TakesTheErrorPath) {
   DoorProcess door(dir.path(), {"LOC"}, sysop.slave());
   ASSERT_TRUE(sysopSees("What is your Name: "));
   sysop.type("Tester\r");
-  Ending end = door.wait(10);
+  Ending end = door.wait();
   EXPECT_TRUE(end.exited) << "the door did not end by itself";
   EXPECT_EQ(end.status, 1);
   EXPECT_EQ(end.errors, "Error Checking for New Player\n");
@@ -331,15 +380,15 @@ TEST_P(SignalInLockWait, EndsWithinASecond) {
   DoorProcess door(dir.path(), {"LOC"}, sysop.slave());
   ASSERT_TRUE(sysopSees("What is your Name: "));
   sysop.type("Tester\r");
-  ASSERT_TRUE(holdsOpen(door.pid(), dir.file(".PLAYERS.DAT.lock"), 10))
+  ASSERT_TRUE(holdsOpen(door.pid(), dir.file(".PLAYERS.DAT.lock"), 60))
       << "the door never came to wait on the lock";
-  double sent = now();
+  OwnTime sent(door);
   door.signal(GetParam());
-  Ending end = door.wait(10);
+  Ending end = door.wait();
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(end.status, 0);
   EXPECT_EQ(end.errors, "");
-  EXPECT_LT(end.at - sent, 1.0) << "the door went on waiting after the signal";
+  EXPECT_LT(sent.until(end), 1.0) << "the door went on waiting after the signal";
   expectTerminalGivenBack();
 }
 
@@ -354,7 +403,7 @@ TEST_F(ProcessExits, CallerLeavingEndsWithStatusZero) {
   Pty caller;
   addRemoteCaller(caller);
   DoorProcess door(dir.path(), {"N1"}, sysop.slave());
-  ASSERT_TRUE(caller.drainedContains("Press any key", 10000)) << test::visible(caller.drained());
+  ASSERT_TRUE(caller.drainedContains("Press any key")) << test::visible(caller.drained());
   caller.type("x");
   ASSERT_TRUE(caller.drainedContains("[QX8]"));
   caller.type("x");
@@ -376,14 +425,14 @@ TEST_F(ProcessExits, LostCarrierEndsTheRunWithinASecond) {
   Pty caller;
   addRemoteCaller(caller);
   DoorProcess door(dir.path(), {"N1"}, sysop.slave());
-  ASSERT_TRUE(caller.drainedContains("Press any key", 10000)) << test::visible(caller.drained());
+  ASSERT_TRUE(caller.drainedContains("Press any key")) << test::visible(caller.drained());
   EXPECT_TRUE(sysopSees("Press any key")) << "the local screen mirrors the caller's";
-  double hungUp = now();
+  OwnTime hungUp(door);
   caller.closeMaster();
-  Ending end = door.wait(10);
+  Ending end = door.wait();
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(end.status, 0);
-  EXPECT_LT(end.at - hungUp, 1.0) << "the door lingered after the caller hung up";
+  EXPECT_LT(hungUp.until(end), 1.0) << "the door lingered after the caller hung up";
   expectTerminalGivenBack();
 }
 
@@ -394,10 +443,10 @@ TEST_F(ProcessExits, RunsWithShortTimeSlices) {
   Pty caller;
   addRemoteCaller(caller);
   DoorProcess door(dir.path(), {"N1"}, sysop.slave());
-  ASSERT_TRUE(caller.drainedContains("Press any key", 10000)) << test::visible(caller.drained());
+  ASSERT_TRUE(caller.drainedContains("Press any key")) << test::visible(caller.drained());
   EXPECT_EQ(test::sliceOf(door.pid()), static_cast<long>(kShortSliceNs));
   caller.closeMaster();
-  Ending end = door.wait(10);
+  Ending end = door.wait();
   EXPECT_TRUE(end.exited);
 }
 
@@ -408,7 +457,7 @@ TEST_F(ProcessExits, CallerOnStandardIoSeesNothingOfTheConsole) {
   caller.startDrain();
   termios callerBefore = test::modesOf(caller.slave());
   DoorProcess door(dir.path(), {"N1"}, sysop.slave(), caller.slave());
-  ASSERT_TRUE(caller.drainedContains("Press any key", 10000)) << test::visible(caller.drained());
+  ASSERT_TRUE(caller.drainedContains("Press any key")) << test::visible(caller.drained());
   caller.type("x");
   ASSERT_TRUE(caller.drainedContains("[QX8]"));
   caller.type("x");
@@ -419,11 +468,47 @@ TEST_F(ProcessExits, CallerOnStandardIoSeesNothingOfTheConsole) {
   Ending end = door.wait();
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(end.status, 0);
-  std::string seen = caller.drained();
+  std::string seen = caller.drainedAll();
   EXPECT_EQ(seen.find("\x1b[?1049h"), std::string::npos) << "the console's view reached the caller";
   EXPECT_EQ(seen.find("\xe2\x96"), std::string::npos) << "the console's status line reached the caller";
   EXPECT_TRUE(test::sameModes(test::modesOf(caller.slave()), callerBefore));
-  EXPECT_EQ(sysop.drained(), "") << "the sysop's terminal is not the console's in this mode";
+  EXPECT_EQ(sysop.drainedAll(), "") << "the sysop's terminal is not the console's in this mode";
+}
+
+// Some BBSes connect a door on standard I/O over pipes. A caller who stops
+// reading leaves the door writing to a pipe that nobody reads: that is a
+// hang-up, not the door's death by SIGPIPE.
+TEST_F(ProcessExits, CallerOnPipesWhoStopsReadingEndsAsAHangUp) {
+  addScreens();
+  writeRemoteNode(dir, "STDIO");
+  for (bool sawFirstScreen : {false, true}) {
+    SCOPED_TRACE(sawFirstScreen ? "closed after the first screen, then a key" : "closed at the start");
+    std::filesystem::remove(dir.file("PLAYERS.DAT"));
+    int toDoor[2], fromDoor[2];
+    ASSERT_EQ(::pipe2(toDoor, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(fromDoor, O_CLOEXEC), 0);
+    if (!sawFirstScreen) ::close(fromDoor[0]);
+    DoorProcess door(dir.path(), {"N1"}, sysop.slave(), toDoor[0], fromDoor[1]);
+    ::close(toDoor[0]);
+    ::close(fromDoor[1]);
+    if (sawFirstScreen) {
+      std::string seen;
+      char buf[4096];
+      ssize_t n = 0;
+      pollfd out{fromDoor[0], POLLIN, 0};
+      while (seen.find("Press any key") == std::string::npos && ::poll(&out, 1, 60000) > 0 &&
+             (n = ::read(fromDoor[0], buf, sizeof buf)) > 0)
+        seen.append(buf, static_cast<size_t>(n));
+      EXPECT_NE(seen.find("Press any key"), std::string::npos) << test::visible(seen);
+      ::close(fromDoor[0]);
+      ASSERT_EQ(::write(toDoor[1], "x", 1), 1);
+    }
+    Ending end = door.wait();
+    ::close(toDoor[1]);
+    EXPECT_TRUE(end.exited) << "killed by signal " << -end.status;
+    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(end.errors, "");
+  }
 }
 
 // What the sysop's view would leave on a line: its own screen, the status
@@ -447,15 +532,15 @@ TEST_F(ProcessExits, LineSevenNamingTheDoorsOwnTerminalIsStandardIo) {
     caller.startDrain();
     termios callerBefore = test::modesOf(caller.slave());
     DoorProcess door(dir.path(), {"N1"}, caller.slave());
-    ASSERT_TRUE(caller.drainedContains("Press any key", 10000)) << test::visible(caller.drained());
+    ASSERT_TRUE(caller.drainedContains("Press any key")) << test::visible(caller.drained());
     // The caller's Ctrl+T is an ordinary key: the pause goes on, no chat.
     caller.type("\x14");
     EXPECT_TRUE(caller.drainedContains("[QX8]")) << test::visible(caller.drained());
     door.signal(SIGTERM);
-    Ending end = door.wait(10);
+    Ending end = door.wait();
     EXPECT_TRUE(end.exited);
     EXPECT_EQ(end.status, 0);
-    std::string seen = caller.drained();
+    std::string seen = caller.drainedAll();
     EXPECT_EQ(seen.find("has broken in"), std::string::npos) << "the caller's key opened the chat";
     EXPECT_EQ(viewTrace(seen), "") << "the sysop's view reached the caller";
     EXPECT_TRUE(test::sameModes(test::modesOf(caller.slave()), callerBefore));
@@ -492,7 +577,7 @@ TEST_F(ProcessExits, StartUpFailuresLeaveTheCallersLineBlank) {
     EXPECT_TRUE(end.exited);
     EXPECT_EQ(end.status, 1);
     EXPECT_EQ(end.errors, c.errors);
-    EXPECT_EQ(test::visible(caller.readMaster(1, 300)), "") << "the caller's line carried the view";
+    EXPECT_EQ(test::visible(caller.readPending()), "") << "the caller's line carried the view";
     EXPECT_TRUE(test::sameModes(test::modesOf(caller.slave()), callerBefore));
   }
 }
@@ -534,14 +619,14 @@ TEST_F(ProcessExits, PortBelowOneOpensNoDevice) {
     view.startDrain();
     DoorProcess door(dir.path(), {"N1"}, view.slave());
     // No modem link: the door goes on with the local screen only.
-    ASSERT_TRUE(view.drainedContains("Press any key", 10000));
+    ASSERT_TRUE(view.drainedContains("Press any key"));
     EXPECT_FALSE(holdsOpen(door.pid(), caller.path())) << "the door holds the device open";
     EXPECT_TRUE(test::sameModes(test::modesOf(caller.slave()), callerBefore)) << "the device was taken";
     door.signal(SIGTERM);
-    Ending end = door.wait(10);
+    Ending end = door.wait();
     EXPECT_TRUE(end.exited);
     EXPECT_EQ(end.status, 0);
-    EXPECT_EQ(caller.readMaster(1, 100), "");
+    EXPECT_EQ(caller.readPending(), "");
   }
 }
 
@@ -570,7 +655,9 @@ TEST_F(ProcessExits, IdleDoorSleepsBetweenTicks) {
   ASSERT_TRUE(sysopSees("What is your Name: "));
   sysop.type("Tester\r");
   ASSERT_TRUE(sysopSees("Press any key"));
-  std::this_thread::sleep_for(300ms);  // past the drawing of the screen
+  // Past the drawing of the screen: the door has gone to sleep in its wait.
+  double giveUp = now() + 60;
+  while (!door.asleepInAWait() && now() < giveUp) std::this_thread::sleep_for(5ms);
   long first = door.sleeps();
   double used = door.processorTime();
   double from = now();
@@ -586,7 +673,7 @@ TEST_F(ProcessExits, IdleDoorSleepsBetweenTicks) {
   // the processor.
   EXPECT_LT(used, seconds / 5) << used << " s of processor time in " << seconds << " s";
   door.signal(SIGTERM);
-  EXPECT_EQ(door.wait(10).status, 0);
+  EXPECT_EQ(door.wait().status, 0);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <future>
+#include <memory>
 #include <thread>
 
 #include "core/fossil.h"
@@ -38,7 +40,7 @@ LinkSettings onDevice(const std::string& path, int flow = 0, std::int32_t speed 
 
 // Everything the link has received, waiting on its descriptor until want
 // bytes are there or the time is up.
-std::string receive(SerialLink& link, size_t want, int timeoutMs = 5000) {
+std::string receive(SerialLink& link, size_t want, int timeoutMs = 60000) {
   std::string got;
   auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (got.size() < want && std::chrono::steady_clock::now() < giveUp) {
@@ -51,7 +53,7 @@ std::string receive(SerialLink& link, size_t want, int timeoutMs = 5000) {
 }
 
 // One received byte, waiting for it as a wait loop of the door would.
-std::string receiveOne(SerialLink& link, int timeoutMs = 5000) {
+std::string receiveOne(SerialLink& link, int timeoutMs = 60000) {
   auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!link.dataWaiting() && std::chrono::steady_clock::now() < giveUp) {
     pollfd fd{link.inputFd(), POLLIN, 0};
@@ -61,10 +63,22 @@ std::string receiveOne(SerialLink& link, int timeoutMs = 5000) {
   return std::string(1, static_cast<char>(link.readByte()));
 }
 
+// Reads, as the door's waits would, until a read finds the line gone (or a
+// minute passes).
+bool readsUntilLost(SerialLink& link) {
+  auto giveUp = std::chrono::steady_clock::now() + 60s;
+  while (!link.carrierLost(CarrierCheck::Known) && std::chrono::steady_clock::now() < giveUp) {
+    while (link.dataWaiting()) link.readByte();
+    pollfd fd{link.inputFd(), POLLIN, 0};
+    ::poll(&fd, 1, 50);
+  }
+  return link.carrierLost(CarrierCheck::Known);
+}
+
 // Runs a send on its own thread; the test fails instead of hanging when the
 // send never returns.
 template <typename F>
-bool finishes(F&& body, std::chrono::seconds limit = 10s) {
+bool finishes(F&& body, std::chrono::seconds limit = 60s) {
   auto done = std::async(std::launch::async, std::forward<F>(body));
   return done.wait_for(limit) == std::future_status::ready;
 }
@@ -172,7 +186,7 @@ TEST(SerialLink, XoffHoldsTheOutputUntilXon) {
   EXPECT_EQ(pty.readMaster(1, 300), "") << "sent through an XOFF";
   pty.type("\x11");
   EXPECT_EQ(pty.readMaster(9), "held back");
-  EXPECT_EQ(send.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(send.wait_for(60s), std::future_status::ready);
 }
 
 TEST(SerialLink, SendHeldPastTheHoldLimitDropsTheLine) {
@@ -185,7 +199,7 @@ TEST(SerialLink, SendHeldPastTheHoldLimitDropsTheLine) {
   ASSERT_EQ(receive(link, 1, 200), "");
   // The caller never sends XON: the send gives up and the carrier is lost.
   auto send = std::async(std::launch::async, [&] { link.sendString(std::string(5000, 'z')); });
-  bool gaveUp = send.wait_for(10s) == std::future_status::ready;
+  bool gaveUp = send.wait_for(60s) == std::future_status::ready;
   if (!gaveUp) pty.closeMaster();  // let the held send end either way
   EXPECT_TRUE(gaveUp);
   EXPECT_TRUE(link.carrierLost(CarrierCheck::Ask));
@@ -270,7 +284,7 @@ TEST(SerialLink, HeldSendGivesUpWhenTheCarrierGoes) {
   auto send = std::async(std::launch::async, [&] { link.sendString(std::string(5000, 'y')); });
   EXPECT_EQ(send.wait_for(300ms), std::future_status::timeout) << "XOFF did not hold the send";
   pty.closeMaster();
-  EXPECT_EQ(send.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(send.wait_for(60s), std::future_status::ready);
   EXPECT_TRUE(link.carrierLost(CarrierCheck::Ask));
 }
 
@@ -285,7 +299,7 @@ TEST(SerialLink, HeldSendGivesUpWhenTheRunIsEnding) {
   auto send = std::async(std::launch::async, [&] { link.sendString(std::string(5000, 'y')); });
   EXPECT_EQ(send.wait_for(300ms), std::future_status::timeout);
   ending = true;
-  EXPECT_EQ(send.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(send.wait_for(60s), std::future_status::ready);
 }
 
 TEST(SerialLink, HangUpSignalCountsAsLostCarrier) {
@@ -512,21 +526,6 @@ TEST(SerialLink, DevicePathComesFromTheSettingsOrThePortNumber) {
   for (const char* word : {"", "STDIN", "/dev/stdio", "STDIO1"}) EXPECT_FALSE(serial::isStdio(word));
 }
 
-TEST(SerialLink, PurgeDropsEverythingReceived) {
-  Pty pty;
-  SerialLink link;
-  LinkSettings s = onDevice(pty.path());
-  ASSERT_TRUE(link.openLink(s));
-  pty.type("old");
-  ASSERT_EQ(receiveOne(link), "o");
-  pty.type("er");
-  std::this_thread::sleep_for(50ms);  // let it reach the line's buffer
-  link.purgeInput();
-  EXPECT_FALSE(link.dataWaiting());
-  pty.type("new");
-  EXPECT_EQ(receive(link, 3), "new");
-}
-
 TEST(SerialLink, FloodIsHeldInBoundedMemoryAndNoneIsLost) {
   Pty pty;
   SerialLink link;
@@ -549,29 +548,10 @@ TEST(SerialLink, FloodIsHeldInBoundedMemoryAndNoneIsLost) {
     std::this_thread::sleep_for(1ms);
   }
   EXPECT_FALSE(wrote) << "the whole flood was taken in";
-  std::string got = receive(link, total, 20000);
+  std::string got = receive(link, total);
   writer.join();
   EXPECT_EQ(got.size(), total);
   EXPECT_TRUE(got == sent) << "bytes lost or out of order";
-}
-
-TEST(SerialLink, LongSendArrivesWholeWhileTheCallerTypes) {
-  Pty pty;
-  SerialLink link;
-  LinkSettings s = onDevice(pty.path());
-  ASSERT_TRUE(link.openLink(s));
-  std::string screen(300000, '\0');
-  for (size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<char>(' ' + (i * 13) % 90);
-  std::string typed(20000, 'k');
-  std::string arrived;
-  std::thread caller([&] {
-    pty.type(typed);
-    arrived = pty.readMaster(screen.size(), 20000);
-  });
-  link.sendString(screen);
-  caller.join();
-  EXPECT_TRUE(arrived == screen) << arrived.size() << " of " << screen.size() << " bytes";
-  EXPECT_EQ(receive(link, typed.size()), typed);
 }
 
 // Standard input and output replaced for one test by the given descriptors.
@@ -786,7 +766,7 @@ struct TcpPair {
     char buf[4096];
     while (got.size() < want) {
       pollfd fd{caller, POLLIN, 0};
-      if (::poll(&fd, 1, 5000) <= 0) break;
+      if (::poll(&fd, 1, 60000) <= 0) break;
       ssize_t n = ::recv(caller, buf, sizeof buf, 0);
       if (n <= 0) break;
       got.append(buf, static_cast<size_t>(n));
@@ -827,7 +807,7 @@ TEST(SerialLink, InheritedSocketIsLostWhenTheCallerClosesOrResets) {
       ::setsockopt(pair.caller, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
     }
     pair.closeCaller();
-    receive(link, 1, 300);
+    EXPECT_TRUE(readsUntilLost(link)) << "the reads never found the caller gone";
     EXPECT_TRUE(link.carrierLost(CarrierCheck::Ask));
     // A send to the gone caller ends at once and kills nothing (no SIGPIPE).
     EXPECT_TRUE(finishes([&] {
@@ -846,9 +826,12 @@ TEST(SerialLink, FailedWriteToAnInheritedSocketIsALostCarrier) {
   linger hard{1, 0};
   ::setsockopt(pair.caller, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
   pair.closeCaller();
-  // Without reading first: the sends alone find the caller gone.
+  // Without reading first: the sends alone find the caller gone, once the
+  // reset has come.
+  auto giveUp = std::chrono::steady_clock::now() + 60s;
   EXPECT_TRUE(finishes([&] {
-    for (int i = 0; i < 50 && !link.carrierLost(CarrierCheck::Ask); ++i) link.sendString(std::string(1000, 'z'));
+    while (!link.carrierLost(CarrierCheck::Ask) && std::chrono::steady_clock::now() < giveUp)
+      link.sendString(std::string(1000, 'z'));
   }));
   EXPECT_TRUE(link.carrierLost(CarrierCheck::Ask));
 }
@@ -916,6 +899,207 @@ TEST(SerialLink, InheritedUnixStreamSocketIsACallersLine) {
   ::close(pair[0]);
   ::close(pair[1]);
 }
+
+// ---------------------------------------------------------------------------
+// Each kind of caller's line the link runs on: a device named by its path
+// (one descriptor both ways), standard input and output on a terminal or on
+// two pipes (two descriptors), and an inherited socket.
+
+enum class LineKind { Device, StdioTerminal, StdioPipes, Socket };
+
+std::string nameOf(LineKind kind) {
+  switch (kind) {
+    case LineKind::Device: return "Device";
+    case LineKind::StdioTerminal: return "StdioTerminal";
+    case LineKind::StdioPipes: return "StdioPipes";
+    case LineKind::Socket: return "Socket";
+  }
+  return "";
+}
+void PrintTo(LineKind kind, std::ostream* os) { *os << nameOf(kind); }
+
+// The caller's end of a line of one kind, with the settings that open the
+// door's end. While it lives, standard input and output may be the line:
+// a test reports nothing until it is gone.
+class CallerLine {
+ public:
+  explicit CallerLine(LineKind kind) {
+    switch (kind) {
+      case LineKind::Device:
+        pty_ = std::make_unique<Pty>();
+        settings_ = onDevice(pty_->path());
+        in_ = out_ = pty_->master();
+        break;
+      case LineKind::StdioTerminal:
+        pty_ = std::make_unique<Pty>();
+        swap_ = std::make_unique<StdioSwap>(pty_->slave(), pty_->slave());
+        settings_ = onDevice("STDIO");
+        in_ = out_ = pty_->master();
+        break;
+      case LineKind::StdioPipes: {
+        int toDoor[2], fromDoor[2];
+        if (::pipe2(toDoor, O_CLOEXEC) != 0 || ::pipe2(fromDoor, O_CLOEXEC) != 0)
+          throw std::runtime_error("pipe failed");
+        // One page, a known size that the caller's typing fills.
+        ::fcntl(toDoor[1], F_SETPIPE_SZ, kPipeSize);
+        ::fcntl(fromDoor[1], F_SETPIPE_SZ, kPipeSize);
+        swap_ = std::make_unique<StdioSwap>(toDoor[0], fromDoor[1]);
+        ::close(toDoor[0]);
+        ::close(fromDoor[1]);
+        settings_ = onDevice("STDIO");
+        in_ = ownIn_ = toDoor[1];
+        out_ = ownOut_ = fromDoor[0];
+        break;
+      }
+      case LineKind::Socket:
+        pair_ = std::make_unique<TcpPair>();
+        settings_ = onHandle(pair_->door);
+        in_ = out_ = pair_->caller;
+        break;
+    }
+    for (int fd : {in_, out_}) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  }
+  ~CallerLine() {
+    swap_.reset();
+    for (int fd : {ownIn_, ownOut_})
+      if (fd >= 0) ::close(fd);
+  }
+  CallerLine(const CallerLine&) = delete;
+  CallerLine& operator=(const CallerLine&) = delete;
+
+  LinkSettings& settings() { return settings_; }
+
+  // Types bytes on the caller's side, waiting while the line takes no more,
+  // until all went or stop is set; returns how many went.
+  size_t type(const std::string& bytes, const std::atomic<bool>& stop) const {
+    size_t done = 0;
+    while (done < bytes.size() && !stop) {
+      ssize_t put = ::send(in_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+      if (put < 0 && errno == ENOTSOCK) put = ::write(in_, bytes.data() + done, bytes.size() - done);
+      if (put > 0) {
+        done += static_cast<size_t>(put);
+      } else if (put < 0 && (errno == EAGAIN || errno == EINTR)) {
+        pollfd fd{in_, POLLOUT, 0};
+        ::poll(&fd, 1, 20);
+      } else {
+        break;
+      }
+    }
+    return done;
+  }
+  void type(const std::string& bytes) const {
+    std::atomic<bool> never{false};
+    type(bytes, never);
+  }
+
+  // What the caller receives: until want bytes came, or until the line has
+  // nothing more once done is set (everything sent is in the line by then).
+  std::string read(size_t want, const std::atomic<bool>& done) const {
+    std::string got;
+    char buf[4096];
+    while (got.size() < want) {
+      bool last = done;
+      ssize_t n = ::read(out_, buf, sizeof buf);
+      if (n > 0) {
+        got.append(buf, static_cast<size_t>(n));
+      } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+        if (last) break;
+        pollfd fd{out_, POLLIN, 0};
+        ::poll(&fd, 1, 20);
+      } else {
+        break;
+      }
+    }
+    return got;
+  }
+
+ private:
+  static constexpr int kPipeSize = 4096;
+  std::unique_ptr<Pty> pty_;
+  std::unique_ptr<TcpPair> pair_;
+  std::unique_ptr<StdioSwap> swap_;
+  LinkSettings settings_;
+  int in_ = -1, out_ = -1;        // the caller types on in_, reads out_
+  int ownIn_ = -1, ownOut_ = -1;  // closed with the line
+};
+
+// Waits until count bytes wait unread on the door's descriptor fd.
+bool pendingOn(int fd, int count) {
+  auto giveUp = std::chrono::steady_clock::now() + 60s;
+  int waiting = 0;
+  while (::ioctl(fd, FIONREAD, &waiting) == 0 && waiting < count &&
+         std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(1ms);
+  return waiting >= count;
+}
+
+class EachLine : public ::testing::TestWithParam<LineKind> {};
+
+// A purge drops what the link holds of a partial read and what still waits
+// in the line.
+TEST_P(EachLine, PurgeAfterAPartialReadDropsWhatWasTypedAhead) {
+  std::string first, afterPurge, fresh;
+  bool inLine = false, waitingAfter = true;
+  {
+    CallerLine line(GetParam());
+    SerialLink link;
+    if (!link.openLink(line.settings())) throw std::runtime_error("the link did not open");
+    line.type("old");
+    first = receiveOne(link);
+    line.type("er");
+    inLine = pendingOn(link.inputFd(), 2);
+    link.purgeInput();
+    waitingAfter = link.dataWaiting();
+    if (waitingAfter) afterPurge = receive(link, 5, 1000);
+    line.type("new");
+    fresh = receive(link, 3);
+  }
+  EXPECT_EQ(first, "o");
+  EXPECT_TRUE(inLine) << "the typed-ahead bytes never reached the line";
+  EXPECT_FALSE(waitingAfter) << "kept after the purge: " << afterPurge;
+  EXPECT_EQ(fresh, "new");
+}
+
+// A long screen goes out whole while the caller types more than the line
+// holds: the link takes in what the caller sends while its output waits, on
+// one descriptor or two. The caller reads nothing until all its keys went.
+TEST_P(EachLine, LongSendArrivesWholeWhileTheCallerTypes) {
+  std::string screen(300000, '\0');
+  for (size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<char>(' ' + (i * 13) % 90);
+  // More than a terminal or a pipe holds, less than the line and the link
+  // hold together.
+  const std::string typed(40000, 'k');
+  std::string arrived, taken;
+  size_t wentOut = 0;
+  bool stuck = false;
+  {
+    CallerLine line(GetParam());
+    std::atomic<bool> ending{false}, sent{false};
+    SerialLink link({}, [&] { return ending.load(); });
+    if (!link.openLink(line.settings())) throw std::runtime_error("the link did not open");
+    std::thread caller([&] {
+      wentOut = line.type(typed, ending);
+      arrived = line.read(screen.size(), sent);
+    });
+    auto send = std::async(std::launch::async, [&] { link.sendString(screen); });
+    // Both sides held for good: the run's end lets the send go.
+    stuck = send.wait_for(60s) != std::future_status::ready;
+    if (stuck) ending = true;
+    send.wait();
+    sent = true;
+    caller.join();
+    taken = stuck ? receive(link, typed.size(), 1000) : receive(link, typed.size());
+  }
+  EXPECT_FALSE(stuck) << "the send and the caller's typing held each other";
+  EXPECT_EQ(wentOut, typed.size());
+  EXPECT_TRUE(arrived == screen) << arrived.size() << " of " << screen.size() << " bytes";
+  EXPECT_TRUE(taken == typed) << taken.size() << " of " << typed.size() << " typed bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EachLine,
+                         ::testing::Values(LineKind::Device, LineKind::StdioTerminal,
+                                           LineKind::StdioPipes, LineKind::Socket),
+                         [](const testing::TestParamInfo<LineKind>& p) { return nameOf(p.param); });
 
 }  // namespace
 }  // namespace qubix

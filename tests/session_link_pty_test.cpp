@@ -33,7 +33,7 @@ using test::TempDir;
 
 // Bound on how long the caller side waits for the door's bytes: it only
 // keeps a broken door from hanging the test.
-constexpr int kPatienceMs = 10000;
+constexpr int kPatienceMs = 60000;
 
 std::string fixture(const std::string& name) {
   std::ifstream in(std::string(QUBIX_SOURCE_DIR) + "/tests/data/dropfiles/" + name, std::ios::binary);

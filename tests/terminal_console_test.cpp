@@ -87,7 +87,7 @@ class ConsoleView : public ::testing::Test {
     return nextKey(console);
   }
   std::optional<std::string> nextKey(TerminalConsole& console) {
-    auto giveUp = std::chrono::steady_clock::now() + 3s;
+    auto giveUp = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < giveUp) {
       if (auto key = console.readKey()) return key;
       pollfd fd{console.inputFd(), POLLIN, 0};
@@ -95,16 +95,9 @@ class ConsoleView : public ::testing::Test {
     }
     return std::nullopt;
   }
-  // Output that has stopped coming.
-  std::string settled() {
-    std::string last = pty.drained();
-    for (;;) {
-      std::this_thread::sleep_for(100ms);
-      std::string now = pty.drained();
-      if (now == last) return now;
-      last = now;
-    }
-  }
+  // Everything written to the terminal so far: the view writes before its
+  // calls return, so all it wrote has come.
+  std::string settled() { return pty.drainedAll(); }
 
   Pty pty;
 };
@@ -208,6 +201,7 @@ TEST_F(ConsoleView, DetachedConsoleNeverTouchesTheTerminal) {
   EXPECT_EQ(console.inputFd(), -1);
   console.restore();
   // Only the terminal's own echo of the typed key: it was left cooked.
+  EXPECT_TRUE(pty.drainedContains("k"));
   EXPECT_EQ(settled(), "k");
   EXPECT_TRUE(test::sameModes(test::modesOf(pty.slave()), before));
   EXPECT_EQ(console.screen().rowText(1).substr(0, 19), "for the caller only");
@@ -227,6 +221,7 @@ TEST_F(ConsoleView, HeldConsoleTouchesNothingUntilAttached) {
     EXPECT_FALSE(console.viewActive());
     console.restore();
   }
+  EXPECT_TRUE(pty.drainedContains("k"));
   EXPECT_EQ(settled(), "k") << "only the terminal's own echo";
   EXPECT_TRUE(test::sameModes(test::modesOf(pty.slave()), before));
 

@@ -47,8 +47,11 @@ std::string freedEntry() {
 }
 
 bool holdsEntry(const std::string& record) {
-  return trimBlanks(std::string_view(record).substr(0, static_cast<size_t>(kLayout.textLength())))
-             .size() >= kShortestEntry;
+  // Trimmed in place: every record of a large file passes here.
+  std::string_view text = std::string_view(record).substr(0, static_cast<size_t>(kLayout.textLength()));
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  return text.find_last_not_of(' ') - first + 1 >= kShortestEntry;
 }
 
 std::string stamped(std::string record, const std::string& today) {

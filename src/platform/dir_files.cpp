@@ -119,7 +119,8 @@ void waitFor(const std::function<bool()>& ending, const std::function<bool()>& a
         throw LockWaitEnded("Gave up waiting for " + what);
     }
     std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, std::chrono::milliseconds(25));
+    pause = std::min(pause * 2, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::duration<double>(Files::kLongestLockPoll)));
   }
 }
 

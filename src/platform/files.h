@@ -35,6 +35,9 @@ class FileLock {
 
 class Files {
  public:
+  // The longest a wait for another node's lock sleeps between two tries: a
+  // holder that gives the lock up for longer lets every waiting node in.
+  static constexpr double kLongestLockPoll = 0.025;
   virtual ~Files() = default;
   // A regular file of that name exists and can be opened for reading.
   virtual bool exists(const std::string& name) = 0;

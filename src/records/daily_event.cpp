@@ -67,7 +67,8 @@ EventFigures runDailyEvent(Run& run) {
     std::string text;
     if (++entry.absence < kRetireAt) {
       text = players::encode(entry);
-      remaining.push_back(aliasHash(upperCase(entry.alias)));
+      // A record too short to be an entry is counted, but holds no player.
+      if (players::holdsEntry(record)) remaining.push_back(aliasHash(upperCase(entry.alias)));
       ++figures.entriesCounted;
     } else {
       text = players::freedEntry();
@@ -76,7 +77,7 @@ EventFigures runDailyEvent(Run& run) {
     // The whole text is written anew; the filler keeps what it held.
     record = withFillerOf(players::kLayout, text, record);
     return true;
-  });
+  }, /*giveWay=*/true);
   std::sort(remaining.begin(), remaining.end());
 
   for (size_t i = 0; i < files.size(); ++i) {

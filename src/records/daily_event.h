@@ -34,8 +34,9 @@ struct EventFigures {
 // record of every zone set whose alias no remaining entry holds (case
 // ignored, colour codes not) is freed: the retired players' records and any
 // left by players gone before. One pass over PLAYERS.DAT and one over each
-// progress file. PLAYERS.DAT is locked one piece at a time, so a log-in on
-// another node waits for one piece at most; the progress files stay locked
+// progress file. PLAYERS.DAT is locked one piece at a time and left free
+// for a moment after every kLongestHold of work, so a log-in on another node
+// waits about that long at most; the progress files stay locked
 // from the start of the pass until each one's own pass is done, so a player
 // who signs up meanwhile cannot have a record freed.
 EventFigures runDailyEvent(Run& run);

@@ -18,8 +18,10 @@ std::string lookupKey(const std::string& name, int byWhich) {
   return entryKey(byWhich == 1 ? name.substr(0, players::kBbsName.width) : name);
 }
 
-bool entryMatches(const players::Entry& entry, const std::string& key, int byWhich) {
-  return entryKey(byWhich == 1 ? entry.bbsName : entry.alias) == key;
+// Only the field compared is taken out of the record: every record of a
+// large file passes here.
+bool entryMatches(const std::string& record, const std::string& key, int byWhich) {
+  return entryKey(fieldText(record, byWhich == 1 ? players::kBbsName : players::kAlias)) == key;
 }
 
 // The first entry that matches, stamped in the step that read it.
@@ -27,10 +29,9 @@ std::optional<players::Entry> stampMatch(Run& run, const std::string& key, int b
   std::optional<players::Entry> found;
   scanRecords(run, players::kFile, players::kLength, [&](long n, const std::string& record) {
     if (!players::holdsEntry(record)) return true;
-    players::Entry entry = players::decode(record);
-    if (!entryMatches(entry, key, byWhich)) return true;
+    if (!entryMatches(record, key, byWhich)) return true;
     run.io.files.writeRecord(players::kFile, n, players::stamped(record, run.io.clock.date()));
-    found = entry;
+    found = players::decode(record);
     return false;
   });
   return found;
@@ -81,7 +82,7 @@ int addPlayer(Run& run, const std::string& bbsName, const std::string& alias) {
                                return true;
                              }
                              if (!players::holdsEntry(record)) return true;
-                             if (!entryMatches(players::decode(record), key, 2)) return true;
+                             if (!entryMatches(record, key, 2)) return true;
                              run.io.files.writeRecord(
                                  players::kFile, n,
                                  players::stamped(record, run.io.clock.date()));
@@ -119,9 +120,8 @@ std::optional<NumberedEntry> findPlayerByAlias(Run& run, const std::string& alia
   std::optional<NumberedEntry> found;
   scanRecords(run, players::kFile, players::kLength, [&](long n, const std::string& record) {
     if (!players::holdsEntry(record) || markedDeleted(record)) return true;
-    players::Entry entry = players::decode(record);
-    if (!entryMatches(entry, key, 2)) return true;
-    found = NumberedEntry{n, entry};
+    if (!entryMatches(record, key, 2)) return true;
+    found = NumberedEntry{n, players::decode(record)};
     return false;
   });
   return found;

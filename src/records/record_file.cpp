@@ -26,9 +26,12 @@ std::string readFirstRecords(Run& run, const std::string& name, long count, int 
 
 namespace {
 
-// The records of one piece, a short last one completed with zero bytes.
-std::string recordIn(const std::string& piece, long k, int length) {
-  return recordOf(piece, k + 1, length);
+// Record k (from 0) of a piece into record, whose buffer is reused from one
+// record to the next; a short last record is completed with zero bytes.
+void recordIn(const std::string& piece, long k, int length, std::string& record) {
+  size_t offset = static_cast<size_t>(k) * static_cast<size_t>(length);
+  record.assign(piece, offset, static_cast<size_t>(length));
+  record.resize(static_cast<size_t>(length), '\0');
 }
 
 }  // namespace
@@ -36,27 +39,37 @@ std::string recordIn(const std::string& piece, long k, int length) {
 long scanRecords(Run& run, const std::string& name, int length,
                  const std::function<bool(long n, const std::string& record)>& visit) {
   const long each = recordsPerPiece(length);
+  std::string record;
   for (long first = 1;; first += each) {
     FileStep step(run, name);
     std::string piece = run.io.files.readRecords(name, first, each, length, true);
     long count = recordsIn(piece, length);
-    for (long k = 0; k < count; ++k)
-      if (!visit(first + k, recordIn(piece, k, length))) return first + k;
+    for (long k = 0; k < count; ++k) {
+      recordIn(piece, k, length, record);
+      if (!visit(first + k, record)) return first + k;
+    }
     if (count < each) return first + count - 1;
   }
 }
 
 void rewriteRecords(Run& run, const std::string& name, int length,
-                    const std::function<bool(long n, std::string& record)>& change) {
+                    const std::function<bool(long n, std::string& record)>& change,
+                    bool giveWay) {
   const long each = recordsPerPiece(length);
+  double burst = run.io.clock.monotonic();
   for (long first = 1;; first += each) {
+    if (giveWay && run.io.clock.monotonic() - burst >= kLongestHold) {
+      // Another node polling for the lock finds it free in this gap.
+      run.io.clock.waitUntil({}, run.io.clock.monotonic() + Files::kLongestLockPoll + 0.002);
+      burst = run.io.clock.monotonic();
+    }
     FileStep step(run, name);
     std::string piece = run.io.files.readRecords(name, first, each, length, true);
     long count = recordsIn(piece, length);
     long lowest = count, highest = -1;
-    std::string changed;
+    std::string record;
     for (long k = 0; k < count; ++k) {
-      std::string record = recordIn(piece, k, length);
+      recordIn(piece, k, length, record);
       if (!change(first + k, record)) continue;
       record.resize(static_cast<size_t>(length), '\0');
       piece.resize(std::max(piece.size(), static_cast<size_t>((k + 1) * length)), '\0');

@@ -69,7 +69,7 @@ inline constexpr const char* kDateFile = "TheDate.Dat";
 inline constexpr const char* kZoneSetList = "QUBIX.DAT";
 
 // The most bytes of a record file read at once.
-inline constexpr long kPieceBytes = 64 * 1024;
+inline constexpr long kPieceBytes = 16 * 1024;
 // Records of that length in one piece (at least one).
 long recordsPerPiece(int length);
 
@@ -107,7 +107,12 @@ long scanRecords(Run& run, const std::string& name, int length,
 // change may alter a record (of the same length) and returns true when it
 // did; the changed records of a piece are written with one write call.
 // Records another node writes between two pieces are whole either way.
+// With giveWay, after every kLongestHold seconds of work the lock is left
+// free a little longer than a waiting node sleeps between its tries, so a
+// long pass never keeps the other nodes out for more than about that.
 void rewriteRecords(Run& run, const std::string& name, int length,
-                    const std::function<bool(long n, std::string& record)>& change);
+                    const std::function<bool(long n, std::string& record)>& change,
+                    bool giveWay = false);
+inline constexpr double kLongestHold = 0.010;
 
 }  // namespace qubix

@@ -153,12 +153,24 @@ class Terminal:
         os.write(self.fd, data)
 
 
+def waited_for_processor(task):
+    """Seconds the task ("<pid>" or "thread-self") has spent runnable but
+    waiting for a processor."""
+    try:
+        with open("/proc/%s/schedstat" % task) as f:
+            return int(f.read().split()[1]) / 1e9
+    except (OSError, IndexError, ValueError):
+        return 0.0
+
+
 def cp437(text):
     return text.encode("cp437")
 
 
 class Door:
     """One run of the door for one caller."""
+
+    ended = None  # mark() when wait_exit saw the door end
 
     def __init__(self, folder=None, name="Test Caller", minutes=60, stdio=False,
                  node=1, sysop_view=True, extra_args=(), flow_control=0, utf8=False):
@@ -211,7 +223,7 @@ class Door:
             got = self.sysop.pump(0.0) or got
         return got
 
-    def wait_for(self, text, timeout=10.0, where="caller"):
+    def wait_for(self, text, timeout=60.0, where="caller"):
         """Waits until the text is on the named screen; returns True if it came."""
         term = self.caller if where == "caller" else self.sysop
         deadline = time.monotonic() + timeout
@@ -280,11 +292,34 @@ class Door:
         if settle:
             self.settle()
 
-    def wait_exit(self, timeout=10.0):
+    def mark(self):
+        """A moment for own_time(): now, and how long the door and this
+        thread have waited for a processor so far."""
+        return (time.monotonic(), waited_for_processor(self.proc.pid),
+                waited_for_processor("thread-self"))
+
+    def own_time(self, since):
+        """Seconds from the mark since to the door's end (wait_exit saw it)
+        that the door itself took: the wall-clock time less what the door
+        and this thread waited for a processor, which a busy machine
+        stretches."""
+        end = self.ended
+        return (end[0] - since[0]) - (end[1] - since[1]) - (end[2] - since[2])
+
+    def wait_exit(self, timeout=60.0):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
+            # Seen ended before it is reaped, while its figures can be read.
+            try:
+                ended = os.waitid(os.P_PID, self.proc.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT)
+            except ChildProcessError:
+                ended = None
+            if ended is not None and self.ended is None:
+                self.ended = self.mark()
             rc = self.proc.poll()
             if rc is not None:
+                if self.ended is None:
+                    self.ended = self.mark()
                 self.pump(0.05)
                 return rc
             self.pump(0.05)

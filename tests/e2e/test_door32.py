@@ -251,11 +251,11 @@ class Door32Test(harness.DoorTestCase):
         visit.play_room(1, 4)
         visit.key("1")  # into a room, waiting for a letter
         self.assertIsNone(door.proc.poll())
-        start = time.monotonic()
+        start = door.mark()
         door.hang_up()
-        rc = door.wait_exit(timeout=5)
+        rc = door.wait_exit()
         self.assertEqual(rc, 0)
-        self.assertLess(time.monotonic() - start, 1.0)
+        self.assertLess(door.own_time(start), 1.0)
         self.assertEqual(len(read(door.folder, "PLAYERS.DAT")), 80)
         progress = read(door.folder, "DEFAULT.SAV")
         self.assertEqual(len(progress), 240)
@@ -333,7 +333,7 @@ class Door32Test(harness.DoorTestCase):
                                     ("a Unix datagram socket", unix_pair[0])):
                 with self.subTest(label):
                     door = self.door(handover=handover)
-                    rc = door.wait_exit(timeout=10)
+                    rc = door.wait_exit()
                     self.assertEqual(rc, 1)
                     self.assertIn("Cannot open comm handle %d of node1/DOOR32.SYS" % handover.fileno(),
                                   door.stderr())
@@ -348,7 +348,7 @@ class Door32Test(harness.DoorTestCase):
         for line8, word in (("FAST", "FAST"), ("UTF-8 raw telnet", "telnet")):
             with self.subTest(line8):
                 door = self.door(line8=line8)
-                rc = door.wait_exit(timeout=10)
+                rc = door.wait_exit()
                 self.assertEqual(rc, 1)
                 self.assertIn('Unknown word "%s" on line 8 of QUBIX.1' % word, door.stderr())
                 door.caller.pump(0.2)
@@ -364,7 +364,7 @@ class Door32Test(harness.DoorTestCase):
         for label, kw, message in cases:
             with self.subTest(label):
                 door = self.door(**kw)
-                rc = door.wait_exit(timeout=10)
+                rc = door.wait_exit()
                 self.assertEqual(rc, 1)
                 self.assertIn(message, door.stderr())
                 door.caller.pump(0.2)

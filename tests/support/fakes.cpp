@@ -71,12 +71,15 @@ void FakeLink::purgeInput() {
   while (!bytes_.empty() && bytes_.front().first <= clock_.now) bytes_.pop_front();
 }
 
-bool FakeLink::dataWaiting() { return inputBuffered(); }
+bool FakeLink::dataWaiting() {
+  ++inputQueries;
+  return inputBuffered();
+}
 
 bool FakeLink::inputBuffered() const { return !bytes_.empty() && bytes_.front().first <= clock_.now; }
 
 std::uint8_t FakeLink::readByte() {
-  if (!dataWaiting()) return 0;
+  if (!inputBuffered()) return 0;
   std::uint8_t b = bytes_.front().second;
   bytes_.pop_front();
   return b;

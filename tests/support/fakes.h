@@ -100,6 +100,7 @@ class FakeLink : public Link {
   std::string sent;             // every byte sent to the caller
   std::vector<size_t> sends;    // the size of each sendString with bytes in it
   int carrierQueries = 0;       // carrier questions asked of the line
+  int inputQueries = 0;         // dataWaiting() calls: the line asked for input
   // Called with the bytes of each send as it is made.
   std::function<void(const std::string&)> onSend;
   bool opened = false;
