@@ -25,7 +25,8 @@ all: deps
 # Installs the Debian packages the build and the tests need, when missing.
 deps:
 	@missing=""; for p in $(PACKAGES); do \
-	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	  dpkg-query -W -f='$${db:Status-Abbrev}\n' $$p 2>/dev/null | grep -q '^ii' \
+	    || missing="$$missing $$p"; done; \
 	if [ -n "$$missing" ]; then \
 	  echo "installing:$$missing"; \
 	  SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
@@ -38,13 +39,14 @@ play: all
 	cd play && ../$(BUILD)/qubix LOC
 
 test: deps
+	@$(MAKE) --no-print-directory deps PACKAGES="chromium"
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUBIX_SANITIZE=ON -DQUBIX_WERROR=ON >/dev/null
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
-# The sysop tool's bulletin tests with the screenshot of the web bulletin in
-# headless Chromium, which is installed here (Debian's chromium) when missing;
-# without it `make test` skips the screenshot.
+# The sysop tool's bulletin tests alone, with the screenshot of the web
+# bulletin in headless Chromium (Debian's chromium, installed when missing,
+# as `make test` does).
 test-browser: deps
 	@$(MAKE) --no-print-directory deps PACKAGES="chromium"
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUBIX_SANITIZE=ON -DQUBIX_WERROR=ON >/dev/null
