@@ -3,12 +3,12 @@
 
 #include "platform/dir_files.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,10 +25,16 @@ std::atomic<int> gPositionedWrites{0};
 std::atomic<size_t> gLastWriteSize{0};
 }  // namespace
 
+// The write itself is the C library's pwrite64, which takes a 64-bit offset
+// on every machine: a raw syscall() passes one of a 32-bit machine (armhf) in
+// the wrong registers.
 extern "C" ssize_t pwrite(int fd, const void* buf, size_t count, off_t offset) {
+  static_assert(sizeof(off_t) == 8, "64-bit file offsets");
+  using Pwrite = ssize_t (*)(int, const void*, size_t, off_t);
+  static const auto real = reinterpret_cast<Pwrite>(::dlsym(RTLD_NEXT, "pwrite64"));
   ++gPositionedWrites;
   gLastWriteSize = count;
-  return ::syscall(SYS_pwrite64, fd, buf, count, offset);
+  return real(fd, buf, count, offset);
 }
 
 namespace qubix {

@@ -18,6 +18,7 @@
 #include "platform/dir_files.h"
 #include "platform/scheduling.h"
 #include "platform_pty.h"
+#include "support/program.h"
 #include "support/scheduling_probe.h"
 #include "support/test_door.h"
 
@@ -64,7 +65,7 @@ class DoorProcess {
               int caller = -1, int callerOut = -1) {
     int errors[2];
     if (::pipe2(errors, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    std::vector<std::string> argv{kDoor};
+    std::vector<std::string> argv = test::programCommand(kDoor);
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> argp;
     for (std::string& a : argv) argp.push_back(a.data());

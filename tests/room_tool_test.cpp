@@ -17,6 +17,7 @@
 #include "room_maker.h"
 #include "room_solver.h"
 #include "room_stats.h"
+#include "support/program.h"
 #include "support/test_door.h"
 #include "zone_set.h"
 
@@ -289,7 +290,7 @@ std::string readBytes(const std::string& path) {
 
 // Runs the tool; returns its exit status and leaves its output in out.
 int runTool(const std::string& args, std::string& out) {
-  std::string command = kTool + " " + args + " 2>&1";
+  std::string command = test::programShellCommand(kTool) + " " + args + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return -1;
   char buffer[4096];

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "screen_check.h"
+#include "support/program.h"
 
 namespace qubix::screens {
 namespace {
@@ -412,7 +413,8 @@ TEST(KeyWaits, EveryScreenOfTheLibraryWaitsWhereNothingScrolls) {
 }
 
 int runScreensTool(const std::string& args, std::string& out) {
-  std::string command = std::string(QUBIX_BINARY_DIR) + "/qubix-screens " + args + " 2>&1";
+  std::string command =
+      test::programShellCommand(std::string(QUBIX_BINARY_DIR) + "/qubix-screens") + " " + args + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return -1;
   char buffer[4096];

@@ -417,6 +417,8 @@ TEST(SerialLink, LineFormatFromTheSettings) {
 
 TEST(SerialLink, ModemSpeedWithoutAConstantIsSetAsANumber) {
   Pty pty;
+  // qemu-user (a cross build's test run) has no TCGETS2: it cannot tell.
+  if (tty::speed(pty.slave()) < 0) GTEST_SKIP() << "this machine cannot read a line's speed (TCGETS2)";
   SerialLink link;
   LinkSettings s = onDevice(pty.path(), 0, 28800);
   ASSERT_TRUE(link.openLink(s));

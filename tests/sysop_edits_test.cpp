@@ -254,13 +254,9 @@ TEST(ScoreEdits, ARowTakenOutLetsTheRowsBelowMoveUp) {
   EXPECT_EQ(door.dir.read(scores::kFile).size(), 800u);
   EXPECT_FALSE(deleteScoreRow(door.run, 21));
   EXPECT_FALSE(deleteScoreRow(door.run, 0));
+  // A reset leaves the table a new installation starts with, byte for byte.
   writeDefaultScores(door.run);
-  ScoreTable fresh = loadScores(door.run);
-  for (int n = 1; n <= scores::kRows; ++n) {
-    scores::Row row = scores::decode(recordOf(defaultScores(), n, scores::kLength));
-    EXPECT_EQ(fresh.names[static_cast<size_t>(n - 1)], row.name) << n;
-    EXPECT_EQ(fresh.scores[static_cast<size_t>(n - 1)], row.score) << n;
-  }
+  EXPECT_EQ(door.dir.read(scores::kFile), defaultScores());
 }
 
 }  // namespace

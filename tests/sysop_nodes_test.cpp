@@ -24,6 +24,7 @@
 #include "records/player_file.h"
 #include "records/record_file.h"
 #include "support/flow_door.h"
+#include "support/program.h"
 #include "visit/wall.h"
 
 namespace qubix::test {
@@ -78,7 +79,7 @@ std::vector<std::string> rawTexts(const std::string& json, const std::string& ke
 int sysopAtWork(const std::string& folder, const std::string& out, const std::string& ends) {
   std::ofstream times(ends);
   for (int round = 0; round < kVictims; ++round) {
-    std::string base = "'" + kTool + "' -d '" + folder + "' ";
+    std::string base = test::programShellCommand(kTool) + " -d '" + folder + "' ";
     std::string line = std::to_string(1 + (round * 3) % 8), row = std::to_string(1 + round % 6);
     for (const std::string& command : {"wall delete " + line + " --json", "scores delete " + row + " --json",
                                        "delete 'Victim " + std::to_string(round) + "' --json"}) {

@@ -16,6 +16,7 @@
 #include "core/record_codecs.h"
 #include "platform_pty.h"
 #include "records/default_files.h"
+#include "support/program.h"
 #include "support/test_door.h"
 
 namespace qubix::test {
@@ -48,7 +49,7 @@ struct SysopFolder {
   TempDir scratch;
 
   Result tool(const std::vector<std::string>& args, const std::string& stdoutTo = "") {
-    std::string command = shellWord(kTool) + " -d " + shellWord(door.dir.path());
+    std::string command = test::programShellCommand(kTool) + " -d " + shellWord(door.dir.path());
     for (const std::string& arg : args) command += " " + shellWord(arg);
     std::string out = stdoutTo.empty() ? scratch.file("out") : stdoutTo;
     command += " >" + shellWord(out) + " 2>" + shellWord(scratch.file("err")) + " </dev/null";
@@ -162,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SysopTool, RefusesAFolderWithoutTheDoorsFilesAndCreatesNone) {
   SysopFolder folder;
   TempDir empty;
-  std::string command = shellWord(kTool) + " -d " + shellWord(empty.path()) + " players >/dev/null 2>" +
+  std::string command = test::programShellCommand(kTool) + " -d " + shellWord(empty.path()) + " players >/dev/null 2>" +
                         shellWord(folder.scratch.file("err"));
   int status = std::system(command.c_str());
   EXPECT_EQ(WEXITSTATUS(status), 1);

@@ -13,8 +13,8 @@
 namespace qubix {
 namespace {
 
-constexpr long kLongMost = std::numeric_limits<long>::max();
-constexpr long kLongLeast = std::numeric_limits<long>::min();
+constexpr long long kLongMost = std::numeric_limits<long long>::max();
+constexpr long long kLongLeast = std::numeric_limits<long long>::min();
 
 TEST(NumericValue, LeadingCharactersFormTheNumber) {
   struct Case {
@@ -59,7 +59,7 @@ TEST(NumericValue, KeptWithinTheRangeOfItsValue) {
   struct Case {
     const char* name;
     std::string text;
-    long lowest, highest, value;
+    long long lowest, highest, value;
   };
   const std::string manyDigits(400, '9');
   for (const Case& c : std::vector<Case>{

@@ -8,7 +8,7 @@
 
 namespace qubix {
 
-long numericValue(std::string_view text, long lowest, long highest) {
+long long numericValue(std::string_view text, long long lowest, long long highest) {
   size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
   bool negative = false;
@@ -16,7 +16,7 @@ long numericValue(std::string_view text, long lowest, long highest) {
   auto digit = [&](size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
   // The whole part is counted exactly until it is past every range; only the
   // first digit of a fraction decides the rounding.
-  constexpr unsigned long long kBeyond = static_cast<unsigned long long>(std::numeric_limits<long>::max()) + 1;
+  constexpr unsigned long long kBeyond = static_cast<unsigned long long>(std::numeric_limits<long long>::max()) + 1;
   unsigned long long whole = 0;
   for (; digit(i); ++i) {
     unsigned d = static_cast<unsigned>(text[i] - '0');
@@ -24,7 +24,7 @@ long numericValue(std::string_view text, long lowest, long highest) {
   }
   if (i < text.size() && text[i] == '.' && digit(i + 1) && text[i + 1] >= '5') ++whole;
   if (whole >= kBeyond) return negative ? lowest : highest;
-  long value = static_cast<long>(whole);
+  long long value = static_cast<long long>(whole);
   return std::clamp(negative ? -value : value, lowest, highest);
 }
 

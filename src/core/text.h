@@ -16,13 +16,14 @@ namespace qubix {
 // an optional sign, digits, an optional fraction after a point; no number
 // gives 0 ("2x" is 2, "x2" is 0). Rounded to a whole number, halves away
 // from zero ("7.5" is 8, "-7.5" is -8), and kept within lowest..highest.
-long numericValue(std::string_view text, long lowest, long highest);
+// Counted in 64 bits on every machine (long has 32 on armhf).
+long long numericValue(std::string_view text, long long lowest, long long highest);
 
 // The same, kept within the range of the integer type it goes into.
 template <std::integral Int>
 Int numericValue(std::string_view text) {
-  return static_cast<Int>(numericValue(text, static_cast<long>(std::numeric_limits<Int>::min()),
-                                       static_cast<long>(std::numeric_limits<Int>::max())));
+  return static_cast<Int>(numericValue(text, static_cast<long long>(std::numeric_limits<Int>::min()),
+                                       static_cast<long long>(std::numeric_limits<Int>::max())));
 }
 
 // Without trailing blanks (0x20 only).

@@ -66,9 +66,10 @@ int recordScore(Run& run) {
   return place;
 }
 
+// The rows of a new installation, byte for byte, in one write.
 void writeDefaultScores(Run& run) {
   FileStep step(run, scores::kFile);
-  writeTable(run, tableOf(defaultScores()));
+  run.io.files.writeRecords(scores::kFile, 1, scores::kLength, defaultScores());
 }
 
 }  // namespace qubix

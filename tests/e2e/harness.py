@@ -25,11 +25,19 @@ import pyte
 SOURCE_DIR = os.environ.get("QUBIX_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 BINARY_DIR = os.environ.get("QUBIX_BINARY_DIR", os.path.join(SOURCE_DIR, "build-test"))
 DOOR = os.path.join(BINARY_DIR, "qubix")
+# The words that run a program of the build on this machine: empty for a
+# native build, the emulator (qemu-user and its arguments) for a cross build.
+EMULATOR = os.environ.get("QUBIX_EMULATOR", "").split()
 WATCH = os.environ.get("QUBIX_E2E_WATCH") == "1"
 
 # pyte's colour names, as PC colour numbers without and with bold.
 _ANSI_NAMES = ["black", "red", "green", "brown", "blue", "magenta", "cyan", "white"]
 _ANSI_TO_PC = [0, 4, 2, 6, 1, 5, 3, 7]
+
+
+def command(program, *args):
+    """The argument list that runs a program of the build."""
+    return [*EMULATOR, program, *args]
 
 
 def pc_colour(name, bold):
@@ -182,7 +190,7 @@ class Door:
         self.stderr_path = os.path.join(self.folder, "stderr-%d.txt" % node)
         stderr = open(self.stderr_path, "wb")
         env = dict(os.environ, TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8")
-        args = [DOOR, "N%d" % node, *extra_args]
+        args = command(DOOR, "N%d" % node, *extra_args)
         if stdio:
             self.sysop = None
             self.proc = subprocess.Popen(args, cwd=self.folder, stdin=caller_slave,
@@ -236,13 +244,22 @@ class Door:
         except OSError:
             return True
 
+    def _looks(self):
+        """What settle() watches: the bytes the caller got and the sysop's
+        screen above the status line, whose clock ticks every second."""
+        return (len(self.caller.received),
+                self.sysop.screen.display[:24] if self.sysop else None)
+
     def settle(self, quiet=0.1, timeout=20.0):
         """Reads until the door sleeps in a wait and neither screen has
-        changed for `quiet` seconds."""
+        changed for `quiet` seconds; fails when that does not come within
+        `timeout` seconds (a door that spins or never stops sending)."""
         deadline = time.monotonic() + timeout
         last = time.monotonic()
+        looks = self._looks()
         while time.monotonic() < deadline:
-            if self.pump(0.02):
+            if self.pump(0.02) and self._looks() != looks:
+                looks = self._looks()
                 last = time.monotonic()
             elif time.monotonic() - last >= quiet and self.waiting():
                 self.pump(0.0)
@@ -250,6 +267,10 @@ class Door:
             if self.proc.poll() is not None:
                 self.pump(0.05)
                 return
+        why = ("it was still sending" if time.monotonic() - last < quiet
+               else "it never slept in a wait for input")
+        raise AssertionError("the door never settled in %.0f s: %s\n%s"
+                             % (timeout, why, self.caller.text()))
 
     def key(self, data, settle=True):
         self.caller.send(data)

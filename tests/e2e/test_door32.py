@@ -131,7 +131,7 @@ class Door32(harness.Door):
             f.write(("\r\n".join(config) + "\r\n").encode())
         self.stderr_path = os.path.join(self.folder, "stderr-%d.txt" % node)
         env = dict(os.environ, TERM="xterm", LANG="C.UTF-8", LC_ALL="C.UTF-8")
-        args = [harness.DOOR, "N%d" % node]
+        args = harness.command(harness.DOOR, "N%d" % node)
         stderr = open(self.stderr_path, "wb")
         if socket_line:
             listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)

@@ -17,6 +17,8 @@ import zlib
 SOURCE_DIR = os.environ.get("QUBIX_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 BINARY_DIR = os.environ.get("QUBIX_BINARY_DIR", os.path.join(SOURCE_DIR, "build-test"))
 TOOL = os.path.join(BINARY_DIR, "qubix-sysop")
+# The emulator of a cross build (see harness.command).
+EMULATOR = os.environ.get("QUBIX_EMULATOR", "").split()
 
 # The PC colours as the HTML bulletin writes them.
 PC = {
@@ -66,7 +68,8 @@ class BulletinTest(unittest.TestCase):
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def bulletin(self, form, *more):
-        result = subprocess.run([TOOL, "-d", self.folder, "bulletin", form, *more], capture_output=True, timeout=60)
+        result = subprocess.run([*EMULATOR, TOOL, "-d", self.folder, "bulletin", form, *more], capture_output=True,
+                                timeout=60)
         self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
         return result.stdout
 
@@ -195,7 +198,7 @@ class BrowserBulletinTest(unittest.TestCase):
         with tempfile.TemporaryDirectory(prefix="qubix-bulletin-") as scratch:
             make_folder(scratch)
             page = os.path.join(scratch, "bulletin.html")
-            result = subprocess.run([TOOL, "-d", scratch, "bulletin", "html", "-o", page], capture_output=True,
+            result = subprocess.run([*EMULATOR, TOOL, "-d", scratch, "bulletin", "html", "-o", page], capture_output=True,
                                     timeout=60)
             self.assertEqual(result.returncode, 0, result.stderr)
             shot = os.path.join(scratch, "shot.png")

@@ -16,8 +16,9 @@ ROOMS_TOOL = os.path.join(harness.BINARY_DIR, "qubix-rooms")
 
 def solution(level, room, folder):
     """The winning letters of a room of the installed zone set."""
-    out = subprocess.run([ROOMS_TOOL, "solve", os.path.join(folder, "DEFAULT.DAT"),
-                          str(level), str(room)], capture_output=True, text=True, check=True)
+    out = subprocess.run(harness.command(ROOMS_TOOL, "solve", os.path.join(folder, "DEFAULT.DAT"),
+                                         str(level), str(room)),
+                         capture_output=True, text=True, check=True)
     return re.sub(r"[^A-Z]", "", out.stdout.splitlines()[0].upper())
 
 
@@ -328,6 +329,27 @@ class SysopChatTest(unittest.TestCase):
             door.close()
 
 
+def at_once(*steps):
+    """Runs the steps side by side, each in a thread of its own, and raises
+    the first failure among them once all have ended."""
+    import threading
+    failures = []
+
+    def run(step):
+        try:
+            step()
+        except BaseException as e:  # raised again below
+            failures.append(e)
+
+    threads = [threading.Thread(target=run, args=(step,)) for step in steps]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    if failures:
+        raise failures[0]
+
+
 def screen_cells(term, row):
     """The characters and colours of a screen row, as compare_screens reads them."""
     cells = []
@@ -360,8 +382,9 @@ class Utf8CallerTest(unittest.TestCase):
                                      plain.caller.text(), utf8.caller.text()))
 
             def both(what, step):
-                for visit in visits:
-                    step(visit)
+                # The two doors take each step at the same time, so that
+                # the visit lasts as long as one of them.
+                at_once(*(lambda v=v: step(v) for v in visits))
                 same_screens(what)
 
             both("opening", lambda v: v.opening())
@@ -373,16 +396,21 @@ class Utf8CallerTest(unittest.TestCase):
             # The same line typed on each terminal; the UTF-8 one arrives in
             # pieces cut inside its characters and holds a character that
             # code page 437 lacks.
-            visits[0].key(harness.cp437("Caf\u00e9 \u00bd \u2588 \u03c0!"))
-            typed = "Caf\u00e9 \u00bd \u2588\u20ac \u03c0!".encode("utf-8")
-            for start in range(0, len(typed), 5):
-                utf8.caller.send(typed[start:start + 5])
-                time.sleep(0.02)
-            visits[1].key(b"")
+            def type_in_pieces():
+                typed = "Caf\u00e9 \u00bd \u2588\u20ac \u03c0!".encode("utf-8")
+                for start in range(0, len(typed), 5):
+                    utf8.caller.send(typed[start:start + 5])
+                    time.sleep(0.02)
+                visits[1].key(b"")
+
+            at_once(lambda: visits[0].key(harness.cp437("Caf\u00e9 \u00bd \u2588 \u03c0!")),
+                    type_in_pieces)
             same_screens("wall line typed")
             both("wall line added", lambda v: (v.key("\r"), v.key("\r")))
             both("wall left", lambda v: v.key("Q"))
-            self.assertEqual([v.quit() for v in visits], [0, 0])
+            ends = [None, None]
+            at_once(*(lambda i=i: ends.__setitem__(i, visits[i].quit()) for i in range(2)))
+            self.assertEqual(ends, [0, 0])
 
             stored = b"Caf\x82 \xab \xdb \xe3!"
             for door in (plain, utf8):
