@@ -8,11 +8,6 @@
 #include "core/rules.h"
 
 namespace qubix::rooms {
-namespace {
-
-// A search that needs more steps than this is given up on; the rooms of a
-// real zone set need a few thousand at most.
-constexpr long long kStepBudget = 20'000'000;
 
 GameState gameOf(const Room& room) {
   GameState game;
@@ -23,6 +18,12 @@ GameState gameOf(const Room& room) {
   buildTouchTable(game);
   return game;
 }
+
+namespace {
+
+// A search that needs more steps than this is given up on; the rooms of a
+// real zone set need a few thousand at most.
+constexpr long long kStepBudget = 20'000'000;
 
 bool shiftable(int phase) { return phase >= 1 && phase <= 6; }
 

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "core/game_state.h"
+
 namespace qubix::rooms {
 
 // One room as the room file holds it: a board and a phase record.
@@ -50,6 +52,10 @@ struct RoomAnalysis {
 };
 
 RoomAnalysis analyseRoom(const Room& room);
+
+// The room laid out as the door holds it at the room's start: the records
+// padded to their full length and the touch table built.
+GameState gameOf(const Room& room);
 
 // The keys of a winning count vector, one letter per shift ("" when the room
 // cannot be solved). A room that stands solved from the start needs one

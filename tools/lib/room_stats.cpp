@@ -17,16 +17,6 @@ constexpr int kEstimateGames = 20'000;
 // Orders of the zones tried for a puzzle's form before it is given up on.
 constexpr int kFormLeaves = 20'000;
 
-GameState gameOf(const Room& room) {
-  GameState game;
-  game.boardText = room.board;
-  game.boardText.resize(kRoomRecord, '\0');
-  game.phaseText = room.phases;
-  game.phaseText.resize(kRoomRecord, '\0');
-  buildTouchTable(game);
-  return game;
-}
-
 std::vector<int> zonesOnBoard(const GameState& game) {
   std::array<bool, 27> on{};
   for (int c = 1; c <= kCells; ++c) on[static_cast<size_t>(zoneNumber(cellCharacter(game, c)))] = true;
