@@ -289,16 +289,7 @@ std::string readBytes(const std::string& path) {
 }
 
 // Runs the tool; returns its exit status and leaves its output in out.
-int runTool(const std::string& args, std::string& out) {
-  std::string command = test::programShellCommand(kTool) + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  char buffer[4096];
-  out.clear();
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int runTool(const std::string& args, std::string& out) { return test::runProgram(kTool, args, out); }
 
 TEST(DefaultZoneSet, IsReproducedByteForByteByMakeWithTheFixedSeed) {
   test::TempDir dir;

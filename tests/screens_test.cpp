@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -413,15 +411,7 @@ TEST(KeyWaits, EveryScreenOfTheLibraryWaitsWhereNothingScrolls) {
 }
 
 int runScreensTool(const std::string& args, std::string& out) {
-  std::string command =
-      test::programShellCommand(std::string(QUBIX_BINARY_DIR) + "/qubix-screens") + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  char buffer[4096];
-  out.clear();
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return test::runProgram(std::string(QUBIX_BINARY_DIR) + "/qubix-screens", args, out);
 }
 
 TEST(KeyWaits, TheToolPassesTheLibraryAndFailsTheOldMenu) {

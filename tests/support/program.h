@@ -4,6 +4,9 @@
 // emulator and its arguments in QUBIX_EMULATOR, words parted by spaces, so the
 // same test runs native or emulated.
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -33,6 +36,20 @@ inline std::string programShellCommand(const std::string& program) {
     line += '\'';
   }
   return line;
+}
+
+// Runs program with args (words for the shell) and leaves what it wrote to
+// standard output and standard error in out; returns its exit status, or -1
+// when it could not be run or did not exit.
+inline int runProgram(const std::string& program, const std::string& args, std::string& out) {
+  std::string command = programShellCommand(program) + " " + args + " 2>&1";
+  out.clear();
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace qubix::test
