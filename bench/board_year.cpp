@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <random>
 #include <set>
 #include <string>
@@ -33,40 +32,13 @@
 constexpr long kPieceBytes = 0;  // the whole file at once
 #endif
 #include "platform/system_clock.h"
+#include "support/counting_allocator.h"
 #include "support/fakes.h"
 #include "support/test_door.h"
 #include "terminal/output.h"
 #include "visit/maintenance.h"
 
 using namespace qubix;
-
-// ---- bytes allocated, for the peak of a lookup -------------------------------
-
-namespace {
-std::size_t liveBytes = 0, peakBytes = 0;
-constexpr std::size_t kHeader = alignof(std::max_align_t);
-void* allocate(std::size_t size) {
-  void* block = std::malloc(size + kHeader);
-  if (!block) throw std::bad_alloc();
-  *static_cast<std::size_t*>(block) = size;
-  liveBytes += size;
-  if (liveBytes > peakBytes) peakBytes = liveBytes;
-  return static_cast<char*>(block) + kHeader;
-}
-void release(void* pointer) noexcept {
-  if (!pointer) return;
-  void* block = static_cast<char*>(pointer) - kHeader;
-  liveBytes -= *static_cast<std::size_t*>(block);
-  std::free(block);
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void* pointer) noexcept { release(pointer); }
-void operator delete[](void* pointer) noexcept { release(pointer); }
-void operator delete(void* pointer, std::size_t) noexcept { release(pointer); }
-void operator delete[](void* pointer, std::size_t) noexcept { release(pointer); }
 
 namespace {
 
@@ -423,10 +395,9 @@ void lookupPeak(long players) {
   writeLargeBoard(dir, players, 0);
   Node node(dir.path());
   std::string last = "Caller " + std::to_string(players - 1);
-  std::size_t before = liveBytes;
-  peakBytes = liveBytes;
-  std::string alias = lookupPlayer(node.run, last, PlayerKey::BbsName);
-  std::size_t peak = peakBytes - before;
+  std::string alias;
+  std::size_t peak =
+      test::peakBytesDuring([&] { alias = lookupPlayer(node.run, last, PlayerKey::BbsName); });
   std::printf("  %7ld players: %9zu bytes at the peak of a lookup%s\n", players, peak,
               alias.empty() ? " (not found!)" : "");
 }
