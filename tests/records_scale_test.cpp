@@ -40,51 +40,31 @@ std::string progressRecord(const std::string& alias, const std::string& level1 =
 
 // The door folder's files, counting every byte read and calling a hook
 // before each lock is taken.
-class InstrumentedFiles : public Files {
+class InstrumentedFiles : public test::ForwardingFiles {
  public:
-  explicit InstrumentedFiles(const std::string& folder) : inner_(folder) {}
+  using ForwardingFiles::ForwardingFiles;
   long long bytesRead = 0;
   std::function<void(const std::string& name)> beforeLock;
 
-  bool exists(const std::string& name) override { return inner_.exists(name); }
   std::optional<std::string> readFile(const std::string& name) override {
-    auto data = inner_.readFile(name);
+    auto data = ForwardingFiles::readFile(name);
     if (data) bytesRead += static_cast<long long>(data->size());
     return data;
   }
-  std::optional<std::string> readPath(const std::string& path) override {
-    return inner_.readPath(path);
-  }
-  void writeFile(const std::string& name, const std::string& bytes) override {
-    inner_.writeFile(name, bytes);
-  }
   std::string readRecord(const std::string& name, long n, int len, bool create) override {
     bytesRead += len;
-    return inner_.readRecord(name, n, len, create);
-  }
-  void writeRecord(const std::string& name, long n, const std::string& bytes) override {
-    inner_.writeRecord(name, n, bytes);
-  }
-  long recordCount(const std::string& name, int len) override {
-    return inner_.recordCount(name, len);
+    return ForwardingFiles::readRecord(name, n, len, create);
   }
   std::string readRecords(const std::string& name, long first, long count, int len,
                           bool create) override {
-    std::string bytes = inner_.readRecords(name, first, count, len, create);
+    std::string bytes = ForwardingFiles::readRecords(name, first, count, len, create);
     bytesRead += static_cast<long long>(bytes.size());
     return bytes;
   }
-  void writeRecords(const std::string& name, long first, int len,
-                    const std::string& bytes) override {
-    inner_.writeRecords(name, first, len, bytes);
-  }
   std::unique_ptr<FileLock> lock(const std::string& name) override {
     if (beforeLock) beforeLock(name);
-    return inner_.lock(name);
+    return ForwardingFiles::lock(name);
   }
-
- private:
-  DirFiles inner_;
 };
 
 // A node whose file reads are counted, with a caller on the link and two

@@ -150,18 +150,14 @@ struct FlowDoor {
   ScreenModel& screen() { return console.model; }
 };
 
-// Files of a folder that take a little real time over every read, so that
-// the read-modify-writes of several processes overlap: without a lock their
-// changes would be lost.
-class SlowFiles : public Files {
+// The files of a folder, every call handed on to a DirFiles: the base of a
+// fake that adds something to some of the calls.
+class ForwardingFiles : public Files {
  public:
-  explicit SlowFiles(const std::string& folder, useconds_t pause = 2000)
-      : inner_(folder), pause_(pause) {}
+  explicit ForwardingFiles(const std::string& folder) : inner_(folder) {}
   bool exists(const std::string& name) override { return inner_.exists(name); }
   std::optional<std::string> readFile(const std::string& name) override {
-    auto data = inner_.readFile(name);
-    ::usleep(pause_);
-    return data;
+    return inner_.readFile(name);
   }
   std::optional<std::string> readPath(const std::string& path) override {
     return inner_.readPath(path);
@@ -170,9 +166,7 @@ class SlowFiles : public Files {
     inner_.writeFile(name, bytes);
   }
   std::string readRecord(const std::string& name, long n, int len, bool create) override {
-    auto record = inner_.readRecord(name, n, len, create);
-    ::usleep(pause_);
-    return record;
+    return inner_.readRecord(name, n, len, create);
   }
   void writeRecord(const std::string& name, long n, const std::string& bytes) override {
     inner_.writeRecord(name, n, bytes);
@@ -182,9 +176,7 @@ class SlowFiles : public Files {
   }
   std::string readRecords(const std::string& name, long first, long count, int len,
                           bool create) override {
-    auto bytes = inner_.readRecords(name, first, count, len, create);
-    ::usleep(pause_);
-    return bytes;
+    return inner_.readRecords(name, first, count, len, create);
   }
   void writeRecords(const std::string& name, long first, int len,
                     const std::string& bytes) override {
@@ -194,6 +186,33 @@ class SlowFiles : public Files {
 
  private:
   DirFiles inner_;
+};
+
+// Files of a folder that take a little real time over every read, so that
+// the read-modify-writes of several processes overlap: without a lock their
+// changes would be lost.
+class SlowFiles : public ForwardingFiles {
+ public:
+  explicit SlowFiles(const std::string& folder, useconds_t pause = 2000)
+      : ForwardingFiles(folder), pause_(pause) {}
+  std::optional<std::string> readFile(const std::string& name) override {
+    auto data = ForwardingFiles::readFile(name);
+    ::usleep(pause_);
+    return data;
+  }
+  std::string readRecord(const std::string& name, long n, int len, bool create) override {
+    auto record = ForwardingFiles::readRecord(name, n, len, create);
+    ::usleep(pause_);
+    return record;
+  }
+  std::string readRecords(const std::string& name, long first, long count, int len,
+                          bool create) override {
+    auto bytes = ForwardingFiles::readRecords(name, first, count, len, create);
+    ::usleep(pause_);
+    return bytes;
+  }
+
+ private:
   useconds_t pause_;
 };
 
