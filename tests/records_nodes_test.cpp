@@ -33,30 +33,9 @@ namespace qubix {
 namespace {
 
 using test::pad;
-
-using test::FakeClock;
-using test::FakeConsole;
-using test::FakeLink;
-using test::FakeSignals;
 using test::TempDir;
 
-// One node: its own run over fakes, on the shared folder.
-struct Node {
-  explicit Node(const std::string& folder) : files(folder) {}
-  FakeClock clock;
-  FakeConsole console{clock};
-  FakeLink link{clock};
-  DirFiles files;
-  FakeSignals signals;
-  Run run{Machine{console, link, clock, files, signals}};
-  // A remote caller on port 1 with the link open.
-  void connectCaller() {
-    run.session.port = 1;
-    run.session.linkInUse = true;
-    run.session.serial.port = 1;
-    link.openLink(run.session.serial);
-  }
-};
+using Node = test::FolderNode;
 
 // Released all at once when the parent opens it, so the nodes' file
 // operations overlap.

@@ -71,10 +71,7 @@ class InstrumentedFiles : public test::ForwardingFiles {
 // zone sets.
 struct CountedDoor {
   explicit CountedDoor(const std::string& folder) : files(folder) {
-    run.session.port = 1;
-    run.session.linkInUse = true;
-    run.session.serial.port = 1;
-    link.openLink(run.session.serial);
+    test::connectCaller(run, link);
     run.session.zoneSets = {{"`%First", "FIRST.DAT", "FIRST.SAV"},
                             {"`%Second", "SECOND.DAT", "SECOND.SAV"}};
   }
@@ -140,14 +137,8 @@ TEST(DailyEventCost, TenTimesTheRetirementsReadAboutTenTimesTheBytes) {
 
 // Another node, which gives up a lock wait at once: a lock held is an error
 // there, never a wait.
-struct OtherNode {
-  explicit OtherNode(const std::string& folder) : files(folder, [] { return true; }) {}
-  FakeClock clock;
-  FakeConsole console{clock};
-  FakeLink link{clock};
-  DirFiles files;
-  FakeSignals signals;
-  Run run{Machine{console, link, clock, files, signals}};
+struct OtherNode : test::FolderNode {
+  explicit OtherNode(const std::string& folder) : FolderNode(folder, [] { return true; }) {}
 };
 
 // A node logging in while another runs the event waits for one piece of the

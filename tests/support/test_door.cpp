@@ -49,12 +49,14 @@ std::string TestDoor::takeSent() {
   return link.takeSent();
 }
 
-void TestDoor::connectCaller() {
+void connectCaller(Run& run, FakeLink& link) {
   run.session.port = 1;
   run.session.linkInUse = true;
   run.session.serial.port = 1;
   link.openLink(run.session.serial);
 }
+
+void TestDoor::connectCaller() { test::connectCaller(run, link); }
 
 std::string visible(const std::string& bytes) {
   std::string out;

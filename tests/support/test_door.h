@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "core/run.h"
 #include "platform/dir_files.h"
@@ -48,6 +49,23 @@ struct TestDoor {
   std::string& sent();
   std::string takeSent();
   ScreenModel& screen() { return console.model; }
+};
+
+// A remote caller on port 1 with the link open.
+void connectCaller(Run& run, FakeLink& link);
+
+// One node of a BBS: its own run over the fakes, on a door folder that other
+// nodes share. ending is handed to DirFiles: true gives up a lock wait.
+struct FolderNode {
+  explicit FolderNode(const std::string& folder, std::function<bool()> ending = {})
+      : files(folder, std::move(ending)) {}
+  FakeClock clock;
+  FakeConsole console{clock};
+  FakeLink link{clock};
+  DirFiles files;
+  FakeSignals signals;
+  Run run{Machine{console, link, clock, files, signals}};
+  void connectCaller() { test::connectCaller(run, link); }
 };
 
 // A record field: text cut or filled with blanks to width.
