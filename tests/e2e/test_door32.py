@@ -98,6 +98,19 @@ def folder_listing(folder):
     return found
 
 
+def write_wall_line(door, visit, pieces):
+    """Sends the pieces of a wall line a little apart, as a client does while
+    the caller types, has the alias sign it, and returns the wall file and its
+    last line."""
+    for piece in pieces:
+        door.caller.send(piece)
+        time.sleep(0.05)
+    door.settle()
+    visit.key("\r")  # the alias signs it
+    wall = read(door.folder, "Wis-Wall.Dat")
+    return wall, wall[7 * 80:8 * 80]
+
+
 class Door32(harness.Door):
     """One run of the door with DOOR32.SYS. With a socket, the caller is
     the far end of a TCP connection over loopback and the door inherits its
@@ -219,13 +232,7 @@ class Door32Test(harness.DoorTestCase):
                   bytes([SE]) + b"lnet", bytes([IAC, DO, TTYPE, IAC, WILL]),
                   bytes([NAWS, IAC, GA, IAC, BRK, IAC, IP, IAC, DO, ECHO, IAC, WILL, SGA]),
                   b" wall", bytes([IAC, SB, TTYPE, 0]) + b"ANSI" + bytes([IAC, SE]), b"\r\0"]
-        for piece in pieces:
-            door.caller.send(piece)
-            time.sleep(0.05)
-        door.settle()
-        visit.key("\r")  # the alias signs it
-        wall = read(door.folder, "Wis-Wall.Dat")
-        last = wall[7 * 80:8 * 80]
+        wall, last = write_wall_line(door, visit, pieces)
         self.assertEqual(last[:44].rstrip(), b"Hello telnet wall")
         self.assertIn(b"Socket", last[44:])
         self.assertNotIn(b"\xff", wall)
@@ -310,13 +317,8 @@ class Door32Test(harness.DoorTestCase):
         visit.key("A")
         # A typed 255 is refused as text, and takes nothing after it; 255 250
         # (a telnet subnegotiation) holds no key back.
-        for piece in (b"Hi", bytes([IAC]), b"xyz", bytes([IAC, SB]), b" more", b"\r"):
-            door.caller.send(piece)
-            time.sleep(0.05)
-        door.settle()
-        visit.key("\r")  # the alias signs it
-        wall = read(door.folder, "Wis-Wall.Dat")
-        last = wall[7 * 80:8 * 80]
+        _, last = write_wall_line(door, visit,
+                                  (b"Hi", bytes([IAC]), b"xyz", bytes([IAC, SB]), b" more", b"\r"))
         self.assertEqual(last[:44].rstrip(), b"Hixyz" + bytes([SB]) + b" more")
         self.assertIn(b"Raw", last[44:])
         visit.key("Q")
