@@ -23,21 +23,28 @@ endforeach()
 file(GLOB_RECURSE sources ${patterns})
 list(SORT sources)
 
-# The layer of a file below SOURCE_DIR: its index in `layers`, the tools'
-# level, the level of src/main.cpp (every layer), or -1 outside them all.
-function(layer_of path out)
-  file(RELATIVE_PATH relative ${SOURCE_DIR} ${path})
-  list(LENGTH layers top)
+# The layer of a path relative to SOURCE_DIR inside a layer's folder: its
+# index in `layers`, the tools' level, or -1 outside them all.
+function(folder_layer relative out)
+  set(level -1)
   if(relative MATCHES "^src/([a-z_]+)/")
     list(FIND layers ${CMAKE_MATCH_1} level)
   elseif(relative MATCHES "^tools/(lib/sysop|qubix_sysop)")
     list(FIND layers game level)
   elseif(relative MATCHES "^tools/")
     list(FIND layers core level)
-  elseif(relative MATCHES "^src/[^/]+$")
-    set(level ${top})  # main.cpp wires every layer
+  endif()
+  set(${out} ${level} PARENT_SCOPE)
+endfunction()
+
+# The layer of a file below SOURCE_DIR: its folder's layer, or the level of
+# src/main.cpp (every layer).
+function(layer_of path out)
+  file(RELATIVE_PATH relative ${SOURCE_DIR} ${path})
+  if(relative MATCHES "^src/[^/]+$")
+    list(LENGTH layers level)  # main.cpp wires every layer
   else()
-    set(level -1)
+    folder_layer("${relative}" level)
   endif()
   set(${out} ${level} PARENT_SCOPE)
 endfunction()
@@ -48,13 +55,7 @@ function(header_layer path out)
   cmake_path(IS_PREFIX SOURCE_DIR "${path}" NORMALIZE inside)
   if(inside)
     file(RELATIVE_PATH relative ${SOURCE_DIR} ${path})
-    if(relative MATCHES "^src/([a-z_]+)/")
-      list(FIND layers ${CMAKE_MATCH_1} level)
-    elseif(relative MATCHES "^tools/(lib/sysop|qubix_sysop)")
-      list(FIND layers game level)
-    elseif(relative MATCHES "^tools/")
-      list(FIND layers core level)
-    endif()
+    folder_layer("${relative}" level)
   endif()
   set(${out} ${level} PARENT_SCOPE)
 endfunction()
