@@ -83,6 +83,10 @@ bool freeSlot(const std::string& record) {
   return static_cast<unsigned char>(record[0]) < ' ' || markedDeleted(record);
 }
 
+std::string freedRecord() { return encode({kDeletedMark, {}}); }
+
+std::string aliasKey(const std::string& record) { return upperCase(fieldText(record, kAlias)); }
+
 }  // namespace progress
 
 namespace scores {

@@ -87,6 +87,11 @@ std::string encode(const Record& record);
 // Free for a new player: the first byte is below a blank, or the record reads
 // "DELETED".
 bool freeSlot(const std::string& record);
+// A free slot as the door writes one: the alias "DELETED", every progress
+// string blank.
+std::string freedRecord();
+// The record's alias in upper case, as the door's searches compare it.
+std::string aliasKey(const std::string& record);
 
 }  // namespace progress
 

@@ -38,11 +38,6 @@ std::optional<players::Entry> stampMatch(Run& run, const std::string& key, Playe
   return found;
 }
 
-const std::string& deletedProgress() {
-  static const std::string record = progress::encode({kDeletedMark, {}});
-  return record;
-}
-
 }  // namespace
 
 PlayersLock::PlayersLock(Run& run) : FileStep(run, players::kFile) {}
@@ -161,8 +156,8 @@ long freeProgressRecords(Run& run, const std::string& file,
   long freed = 0;
   rewriteRecords(run, file, progress::kLength, [&](long, std::string& record) {
     if (progress::freeSlot(record)) return false;
-    if (!retire(upperCase(fieldText(record, progress::kAlias)))) return false;
-    record = deletedProgress();
+    if (!retire(progress::aliasKey(record))) return false;
+    record = progress::freedRecord();
     ++freed;
     return true;
   });
@@ -182,7 +177,7 @@ ProgressSearch findProgress(Run& run, const std::string& alias) {
                                if (firstFree == 0) firstFree = n;
                                return true;
                              }
-                             if (upperCase(fieldText(record, progress::kAlias)) != key) return true;
+                             if (progress::aliasKey(record) != key) return true;
                              found = progress::decode(record);
                              foundAt = n;
                              return false;
@@ -208,7 +203,7 @@ void clearProgress(Run& run, int recordNumber) {
   // have put its player there; that record is not this caller's to clear.
   std::string record = run.io.files.readRecord(file, recordNumber, progress::kLength, true);
   if (!progress::freeSlot(record) &&
-      upperCase(fieldText(record, progress::kAlias)) != upperCase(run.player.alias))
+      progress::aliasKey(record) != upperCase(run.player.alias))
     return;
   // Empty progress strings are written as blanks: every room unsolved.
   run.io.files.writeRecord(file, recordNumber, progress::encode({run.player.alias, {}}));

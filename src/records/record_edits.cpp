@@ -34,7 +34,7 @@ void moveProgress(Run& run, const std::string& file, const std::string& from, co
   long first = 0;
   scanRecords(run, file, progress::kLength, [&](long n, const std::string& record) {
     if (progress::freeSlot(record)) return true;
-    std::string key = upperCase(fieldText(record, progress::kAlias));
+    std::string key = progress::aliasKey(record);
     if (key == fromKey && !levels) levels = progress::decode(record).levels;
     if ((key == fromKey || key == toKey) && first == 0) first = n;
     return true;
@@ -42,10 +42,10 @@ void moveProgress(Run& run, const std::string& file, const std::string& from, co
   if (first == 0) return;
   rewriteRecords(run, file, progress::kLength, [&](long n, std::string& record) {
     if (progress::freeSlot(record)) return false;
-    std::string key = upperCase(fieldText(record, progress::kAlias));
+    std::string key = progress::aliasKey(record);
     if (key != fromKey && key != toKey) return false;
     record = n == first ? progress::encode({to, levels.value_or(Levels{})})
-                        : progress::encode({kDeletedMark, {}});
+                        : progress::freedRecord();
     return true;
   });
 }
