@@ -25,13 +25,20 @@ bool entryMatches(const std::string& record, const std::string& key, PlayerKey b
   return entryKey(fieldText(record, by == PlayerKey::BbsName ? players::kBbsName : players::kAlias)) == key;
 }
 
-// The first entry that matches, stamped in the step that read it.
+// When record n is an entry that matches, stamps it (in the step that read
+// it) and returns true.
+bool stampIfMatches(Run& run, long n, const std::string& record, const std::string& key,
+                    PlayerKey by) {
+  if (!players::holdsEntry(record) || !entryMatches(record, key, by)) return false;
+  run.io.files.writeRecord(players::kFile, n, players::stamped(record, run.io.clock.date()));
+  return true;
+}
+
+// The first entry that matches, stamped.
 std::optional<players::Entry> stampMatch(Run& run, const std::string& key, PlayerKey by) {
   std::optional<players::Entry> found;
   scanRecords(run, players::kFile, players::kLength, [&](long n, const std::string& record) {
-    if (!players::holdsEntry(record)) return true;
-    if (!entryMatches(record, key, by)) return true;
-    run.io.files.writeRecord(players::kFile, n, players::stamped(record, run.io.clock.date()));
+    if (!stampIfMatches(run, n, record, key, by)) return true;
     found = players::decode(record);
     return false;
   });
@@ -77,13 +84,8 @@ int addPlayer(Run& run, const std::string& bbsName, const std::string& alias) {
                                if (free == 0) free = n;
                                return true;
                              }
-                             if (!players::holdsEntry(record)) return true;
-                             if (!entryMatches(record, key, PlayerKey::Alias)) return true;
-                             run.io.files.writeRecord(
-                                 players::kFile, n,
-                                 players::stamped(record, run.io.clock.date()));
-                             taken = true;
-                             return false;
+                             taken = stampIfMatches(run, n, record, key, PlayerKey::Alias);
+                             return !taken;
                            });
   if (taken) return 0;
   int n = static_cast<int>(free ? free : count + 1);
