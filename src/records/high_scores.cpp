@@ -31,13 +31,11 @@ void writeTable(Run& run, const ScoreTable& table) {
   run.io.files.writeRecords(scores::kFile, 1, scores::kLength, tableBytes(table));
 }
 
-ScoreTable readTable(Run& run) {
-  return tableOf(readFirstRecords(run, scores::kFile, scores::kRows, scores::kLength));
-}
-
 }  // namespace
 
-ScoreTable loadScores(Run& run) { return readTable(run); }
+ScoreTable loadScores(Run& run) {
+  return tableOf(readFirstRecords(run, scores::kFile, scores::kRows, scores::kLength));
+}
 
 void saveScores(Run& run, const ScoreTable& table) {
   FileStep step(run, scores::kFile);
@@ -60,7 +58,7 @@ int placeScore(ScoreTable& table, std::int32_t score, const std::string& name) {
 
 int recordScore(Run& run) {
   FileStep step(run, scores::kFile);
-  ScoreTable table = readTable(run);
+  ScoreTable table = loadScores(run);
   int place = placeScore(table, run.player.score, run.player.alias);
   if (place > 0) writeTable(run, table);
   return place;
