@@ -588,7 +588,7 @@ TEST_F(SessionLink, Door32SysSocketTakesNoDriverAndLeavesTheDeviceAlone) {
 }
 
 TEST_F(SessionLink, Door32SocketOnTheDoorsStandardIoTakesTheViewAway) {
-  door.link.standardIoTerminals.insert(serial::handlePath(0));
+  door.link.standardIoTerminals.insert(descriptorPath(0));
   writeDropFile("DOOR32.SYS", {{2, "0"}});
   writeConfig({.path = "DOOR32.SYS"});
   openOk();

@@ -51,8 +51,6 @@ bool isTerminalOf(const std::string& path, int fd) {
   return ::fstat(fd, &actual) == 0 && S_ISCHR(actual.st_mode) && actual.st_rdev == named.st_rdev;
 }
 
-std::string handlePath(int fd) { return descriptorPath(fd); }
-
 std::string devicePath(const LinkSettings& settings) {
   std::string device = trimmedDevice(settings.device);
   if (!device.empty()) return device;
@@ -232,7 +230,7 @@ bool SerialLink::openStdio(const LinkSettings& settings) {
 bool SerialLink::openHandle(const LinkSettings& settings) {
   int fd = settings.handle;
   if (isSocket(fd) ? !isConnectedStream(fd) : ::isatty(fd) != 1) return false;
-  path_ = serial::handlePath(fd);
+  path_ = descriptorPath(fd);
   // The BBS's, as standard I/O is: given back as found, never closed.
   stdio_ = true;
   if (!openEnd(in_, fd, O_RDWR)) {

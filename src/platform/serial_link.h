@@ -103,8 +103,6 @@ bool isStdio(const std::string& device);
 // The device at path is the terminal that fd is on (/dev/tty: fd's terminal
 // is the door's controlling terminal).
 bool isTerminalOf(const std::string& path, int fd);
-// A path that names the inherited descriptor fd.
-std::string handlePath(int fd);
 // The terminal modes of an open link, made from the modes the device had.
 // setFormat: speed, data bits, parity and stop bits from the settings; the
 // flow control is the settings' xonXoff and rtsCts.
