@@ -34,11 +34,10 @@ std::uint64_t aliasHash(const std::string& upperAlias) {
 
 std::string readEventDate(Run& run) {
   FileStep step(run, kDateFile);
-  std::optional<std::string> text = run.io.files.readFile(kDateFile);
-  if (!text) throw FileError("TheDate.Dat is missing");
-  std::vector<std::string> lines = splitLines(*text);
-  if (lines.empty()) throw FileError("TheDate.Dat has no line");
-  return lines.front();
+  std::optional<std::string> date = lastEventDate(run);
+  if (!date)
+    throw FileError(run.io.files.exists(kDateFile) ? "TheDate.Dat has no line" : "TheDate.Dat is missing");
+  return *date;
 }
 
 std::optional<std::string> claimTodaysEvent(Run& run) {
