@@ -1,6 +1,5 @@
 #include "visit/session_link.h"
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
