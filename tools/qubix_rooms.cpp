@@ -111,10 +111,16 @@ int stats(const std::string& path) {
   for (const Room& room : set.rooms) all.push_back(roomStats(room));
   std::vector<std::vector<int>> alike = roomsAlike(all);
   std::vector<std::string> alikeOf(all.size());
+  // Appended piece by piece: GCC 12 warns of an overlapping copy in
+  // "" + std::string at -O2.
   for (const auto& group : alike)
     for (int i : group)
-      for (int o : group)
-        if (o != i) alikeOf[static_cast<size_t>(i)] += (alikeOf[static_cast<size_t>(i)].empty() ? "" : " ") + roomName(o);
+      for (int o : group) {
+        if (o == i) continue;
+        std::string& names = alikeOf[static_cast<size_t>(i)];
+        if (!names.empty()) names += ' ';
+        names += roomName(o);
+      }
 
   std::printf("%s: %d level%s of 9 rooms\n", path.c_str(), levels, levels == 1 ? "" : "s");
   std::printf("chance: of winning by pressing any key that does not lose at once (~ estimated)\n\n");
